@@ -1,0 +1,95 @@
+// The PC the player runs on: one emulated timeline driving the VGA, the BIOS
+// tick with its INT 08h -> INT 1Ch chain, PIT channel 2 and the speaker gate,
+// the BIOS keyboard buffer and the DOS calls, behind the seam.
+//
+// Time is in nanoseconds from the start of the player. Work on the emulated
+// CPU is free except bus traffic (see bus_costs.h); polls of a status that
+// cannot change before the next event move time to that event.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pc/frame.h"
+#include "pc/seam.h"
+#include "pc/vga.h"
+
+namespace pc {
+
+// What the front ends watch. Every call happens on the emulated timeline, from
+// inside a seam call of the player (so the model's state is consistent).
+class Observer {
+public:
+    virtual ~Observer() = default;
+    // A display refresh starts at timeNs (refresh number `index`, from 0). A
+    // frame of what it shows can be taken with PcModel::renderFrame now.
+    virtual void onRefresh(uint64_t /*timeNs*/, uint64_t /*index*/) {}
+    // Port 61h bits 0-1 or channel 2's divisor changed.
+    virtual void onSpeaker(uint64_t /*timeNs*/, uint8_t /*gate*/, uint16_t /*divisor*/) {}
+    // A video mode set (INT 10h AH = 00h).
+    virtual void onModeSet(uint64_t /*timeNs*/, uint8_t /*mode*/) {}
+    // The player took a keystroke from the BIOS buffer.
+    virtual void onKeyTaken(uint64_t /*timeNs*/, uint16_t /*key*/) {}
+    // A character written to DOS standard output.
+    virtual void onStdout(uint64_t /*timeNs*/, uint8_t /*character*/) {}
+    // Emulated time is about to advance from `fromNs` to `toNs` (idle waits
+    // included): the window front end paces itself against the wall clock here.
+    virtual void onAdvance(uint64_t /*fromNs*/, uint64_t /*toNs*/) {}
+};
+
+// A keystroke as the BIOS buffer holds it: scan code high, character low.
+inline constexpr uint16_t kSpaceKey = 0x3920;
+
+class PcModel : public Seam {
+public:
+    PcModel();
+    ~PcModel() override;
+
+    // --- set-up and control by the front end ---
+    void setObserver(Observer* observer);
+    // The text screen DOS shows at start: 25 rows of 80 code-page-437 bytes,
+    // light grey on black, and the cursor.
+    void loadTextScreen(const uint8_t (&characters)[25][80], int cursorRow, int cursorColumn);
+    // A keystroke enters the BIOS keyboard buffer at that time (dropped, as by
+    // the BIOS, when the 15-keystroke buffer is full).
+    void scheduleKey(uint64_t timeNs, uint16_t key = kSpaceKey);
+    // Seam calls throw RunStopped once emulated time reaches this.
+    void stopAt(uint64_t timeNs);
+
+    uint64_t now() const;
+    uint64_t refreshIndex() const;
+    // The display as it shows now.
+    void renderFrame(Frame& out) const;
+    const Vga& vga() const;
+    uint8_t port61() const;
+    uint16_t speakerDivisor() const;
+    uint32_t tickCount() const;
+    int keysWaiting() const;
+
+    // --- the seam ---
+    void out8(uint16_t port, uint8_t value) override;
+    uint8_t in8(uint16_t port) override;
+    void cli() override;
+    void sti() override;
+    void biosSetVideoMode(uint8_t mode) override;
+    FarPtr biosFontInfo(uint8_t selector) override;
+    bool biosKeyAvailable() override;
+    uint16_t biosReadKey() override;
+    FarPtr dosGetVector(uint8_t interrupt) override;
+    void dosSetVector(uint8_t interrupt, FarPtr vector) override;
+    void dosWriteChar(uint8_t character) override;
+    [[noreturn]] void dosExit(uint8_t returnCode) override;
+    FarPtr handlerVector(InterruptHandler handler, void* context) override;
+    uint16_t readBiosDataWord(uint16_t offset) override;
+    uint8_t readByte(FarPtr address) override;
+    void writeByte(FarPtr address, uint8_t value) override;
+    void readBlock(FarPtr source, uint8_t* destination, size_t count) override;
+    void writeBlock(FarPtr destination, const uint8_t* source, size_t count) override;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace pc

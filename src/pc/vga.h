@@ -1,0 +1,85 @@
+// The VGA adapter: DAC, sequencer, graphics controller, attribute mapping,
+// four planes of video memory decoded through the registers, and scan-out of
+// the current state to RGB. It knows nothing of time: the timeline tells it
+// whether the display is in vertical retrace.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "pc/frame.h"
+
+namespace pc {
+
+class Vga {
+public:
+    Vga();
+
+    // What the BIOS mode set loads: mode 13h (cleared screen, default
+    // 256-colour palette, chain-4) or mode 03h (80 x 25 colour text, the
+    // standard 8 x 16 font in plane 2, default text palette and registers,
+    // cleared screen with attribute 07h, cursor at 0,0). Display on.
+    void setMode(uint8_t mode);
+    uint8_t mode() const { return mode_; }
+
+    // Ports 3C0h to 3CFh and 3D4h/3D5h. Input Status 1 (3DAh) takes the
+    // retrace state from the caller.
+    void writePort(uint16_t port, uint8_t value);
+    uint8_t readPort(uint16_t port);
+    uint8_t readInputStatus1(bool inRetrace);
+
+    // Processor access to the memory windows, by linear address A0000h to
+    // BFFFFh, decoded through Miscellaneous, Memory Mode, Map Mask, Graphics
+    // Mode and Read Map Select. Addresses outside the mapped window read FFh
+    // and ignore writes.
+    uint8_t readMemory(uint32_t linear);
+    void writeMemory(uint32_t linear, uint8_t value);
+    void readBlock(uint32_t linear, uint8_t* destination, size_t count);
+    void writeBlock(uint32_t linear, const uint8_t* source, size_t count);
+
+    // Text cursor (row, column), as the BIOS keeps it.
+    void setCursor(int row, int column);
+    int cursorRow() const { return cursorRow_; }
+    int cursorColumn() const { return cursorColumn_; }
+
+    // The text screen's character and attribute of a cell (row 0-24, col 0-79)
+    // straight from planes 0 and 1.
+    uint8_t textCharacter(int row, int column) const;
+    uint8_t textAttribute(int row, int column) const;
+    void setTextCell(int row, int column, uint8_t character, uint8_t attribute);
+
+    // The display as it shows now: 320 x 200 in mode 13h, 720 x 400 in text
+    // mode; black while the screen-off bit is set. refreshCount drives the
+    // blink of attribute bit 7 and of the cursor.
+    void render(Frame& out, uint64_t refreshCount) const;
+
+    // Raw state, for tests and the model.
+    const std::array<uint8_t, 768>& dac() const { return dac_; }
+    uint8_t sequencer(uint8_t index) const { return sequencer_[index & 7]; }
+    uint8_t graphicsController(uint8_t index) const { return graphics_[index % 9]; }
+    const uint8_t* plane(int n) const;  // 65,536 bytes of plane n
+    bool screenOff() const { return (sequencer_[1] & 0x20) != 0; }
+
+private:
+    struct Decoded;
+    uint8_t mode_ = 0x03;
+    // Video memory: 4 planes x 64 KB, interleaved: plane p, offset o at 4*o+p.
+    std::array<uint8_t, 4 * 65536> memory_{};
+    std::array<uint8_t, 768> dac_{};
+    uint8_t dacWriteIndex_ = 0, dacReadIndex_ = 0, dacComponent_ = 0;
+    bool dacReading_ = false;
+    std::array<uint8_t, 8> sequencer_{};
+    uint8_t sequencerIndex_ = 0;
+    std::array<uint8_t, 9> graphics_{};
+    uint8_t graphicsIndex_ = 0;
+    std::array<uint8_t, 21> attribute_{};
+    uint8_t attributeIndex_ = 0;
+    bool attributeFlipFlop_ = false;
+    std::array<uint8_t, 25> crtc_{};
+    uint8_t crtcIndex_ = 0;
+    uint8_t miscOutput_ = 0x67;
+    int cursorRow_ = 0, cursorColumn_ = 0;
+};
+
+}  // namespace pc
