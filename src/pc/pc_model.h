@@ -38,6 +38,12 @@ public:
     virtual void onAdvance(uint64_t /*fromNs*/, uint64_t /*toNs*/) {}
 };
 
+// The start of display refresh `index` on the timeline, in ns (exact: refresh
+// k starts at floor(k x 359,200 clocks / 25.175 MHz)).
+uint64_t refreshStartNs(uint64_t index);
+// The time of BIOS tick `index` (1-based: the first tick after start).
+uint64_t tickTimeNs(uint64_t index);
+
 // A keystroke as the BIOS buffer holds it: scan code high, character low.
 inline constexpr uint16_t kSpaceKey = 0x3920;
 
