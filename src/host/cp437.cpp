@@ -8,6 +8,7 @@ namespace host {
 namespace {
 
 // What the screen shows for each byte. Entry 00h is the blank it is drawn as.
+// clang-format off
 constexpr std::array<char32_t, 256> kScreenChars = {
     // 00h-1Fh: the graphic characters of the control range
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -49,6 +50,7 @@ constexpr std::array<char32_t, 256> kScreenChars = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 // Characters that editors and fonts use for the same shapes; accepted on input.
 constexpr std::array<std::pair<char32_t, uint8_t>, 12> kLookAlikes = {{

@@ -32,8 +32,8 @@ std::optional<uint8_t> utf8ToCp437(char32_t ch);
 struct Cp437DecodeError {
     enum class Kind { MalformedUtf8, NotInCodePage };
     Kind kind;
-    std::size_t column;  // 1-based, counted in characters (code points) of the line
-    char32_t character;  // the character without a place (0 when malformed)
+    std::size_t column;           // 1-based, counted in characters (code points) of the line
+    char32_t character;           // the character without a place (0 when malformed)
     std::string message() const;  // e.g. "column 7: U+20AC has no place in code page 437"
 };
 

@@ -10,6 +10,8 @@
 //   cp865-8x16.psf.gz  sha256 fb1bcbac556106816a2b337768463e3c3683a286cece4ef5fc73f66dd192a193
 //   iso01.f16.psf.gz  sha256 e48238d0ae7004851370f34cf452d284aec4b682bdf12453d25a713c7b58d585
 
+// clang-format off
+
 #include <array>
 
 #include "pc/rom_fonts.h"
@@ -805,3 +807,5 @@ std::span<const uint8_t> romFont8x14() { return kRomFont8x14; }
 std::span<const uint8_t> romFont8x16() { return kRomFont8x16; }
 
 }  // namespace pc
+
+// clang-format on

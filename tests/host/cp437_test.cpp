@@ -35,11 +35,10 @@ TEST(Cp437, ScreenCharactersOfEachRange) {
         const char* utf8;
     };
     const Case cases[] = {
-        {0x01, "\u263A"}, {0x03, "\u2665"}, {0x0D, "\u266A"}, {0x1F, "\u25BC"},
-        {0x41, "A"},      {0x7E, "~"},      {0x7F, "\u2302"}, {0x80, "\u00C7"},
-        {0x9B, "\u00A2"}, {0x9D, "\u00A5"}, {0x9E, "\u20A7"}, {0xAF, "\u00BB"},
-        {0xB0, "\u2591"}, {0xC9, "\u2554"}, {0xDB, "\u2588"}, {0xE1, "\u00DF"},
-        {0xE6, "\u00B5"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
+        {0x01, "\u263A"}, {0x03, "\u2665"}, {0x0D, "\u266A"}, {0x1F, "\u25BC"}, {0x41, "A"},
+        {0x7E, "~"},      {0x7F, "\u2302"}, {0x80, "\u00C7"}, {0x9B, "\u00A2"}, {0x9D, "\u00A5"},
+        {0x9E, "\u20A7"}, {0xAF, "\u00BB"}, {0xB0, "\u2591"}, {0xC9, "\u2554"}, {0xDB, "\u2588"},
+        {0xE1, "\u00DF"}, {0xE6, "\u00B5"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
     };
     for (const auto& c : cases) EXPECT_EQ(cp437ToUtf8(c.code), c.utf8) << int{c.code};
 }
@@ -77,13 +76,13 @@ TEST(Cp437, LineErrorsNameTheColumn) {
     const Case cases[] = {
         {"price: 5\u20AC", K::NotInCodePage, 9, 8},
         {"\u00E9\u00E9\U0001F600", K::NotInCodePage, 3, 2},  // columns count characters
-        {"ab\x80", K::MalformedUtf8, 3, 2},                    // stray continuation byte
-        {"ab\xC3", K::MalformedUtf8, 3, 2},                    // cut off at the end
-        {"a\xC3(b", K::MalformedUtf8, 2, 1},                   // continuation missing
-        {"\xC0\xAF", K::MalformedUtf8, 1, 0},                  // overlong '/'
-        {"\xE0\x80\xAF", K::MalformedUtf8, 1, 0},              // overlong, three bytes
-        {"x\xED\xA0\x80", K::MalformedUtf8, 2, 1},             // surrogate
-        {"\xF4\x90\x80\x80", K::MalformedUtf8, 1, 0},          // past U+10FFFF
+        {"ab\x80", K::MalformedUtf8, 3, 2},                  // stray continuation byte
+        {"ab\xC3", K::MalformedUtf8, 3, 2},                  // cut off at the end
+        {"a\xC3(b", K::MalformedUtf8, 2, 1},                 // continuation missing
+        {"\xC0\xAF", K::MalformedUtf8, 1, 0},                // overlong '/'
+        {"\xE0\x80\xAF", K::MalformedUtf8, 1, 0},            // overlong, three bytes
+        {"x\xED\xA0\x80", K::MalformedUtf8, 2, 1},           // surrogate
+        {"\xF4\x90\x80\x80", K::MalformedUtf8, 1, 0},        // past U+10FFFF
         {"\xFF", K::MalformedUtf8, 1, 0},
     };
     for (const auto& c : cases) {

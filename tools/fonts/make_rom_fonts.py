@@ -203,6 +203,8 @@ def render_cpp(fonts, sources):
         lines.append(f"//   {name}  sha256 {digest}")
     lines += [
         "",
+        "// clang-format off",
+        "",
         "#include <array>",
         "",
         '#include "pc/rom_fonts.h"',
@@ -226,7 +228,7 @@ def render_cpp(fonts, sources):
     for height, function, _, _ in fonts:
         lines.append(f"std::span<const uint8_t> {function}() "
                      f"{{ return k{function[0].upper()}{function[1:]}; }}")
-    lines += ["", "}  // namespace pc", ""]
+    lines += ["", "}  // namespace pc", "", "// clang-format on", ""]
     return "\n".join(lines)
 
 
