@@ -23,7 +23,7 @@ static_assert(sizeof(kGroupHandlers) / sizeof(kGroupHandlers[0]) == sizeof(kGrou
 // The bytes one fetch may read. A script that keeps its limits reads less than
 // one pass of ScriptText per character (the end marker stops it); a script of
 // nothing but commands, or a token that never ends, runs into this bound, and
-// the fetch then draws a space and resumes where it stopped on the next one.
+// the fetch then ends as at the end marker: a space, and the script restarts.
 constexpr unsigned kFetchBudget = 2 * kScriptTextSize;
 thread_local unsigned fetchBudget = kFetchBudget;
 thread_local bool readRefused = false;
@@ -114,11 +114,11 @@ uint8_t fetchTextChar(Player& p) {
     startFetch();
     bool end = false;
     const uint8_t drawn = handleCommands(p, readScriptChar(p), end);
-    if (end) {
+    if (end || budgetSpent()) {
         kScriptCursor.set(p.image, 0xFFFF);
         return kSpace;
     }
-    return budgetSpent() ? kSpace : drawn;
+    return drawn;
 }
 
 }  // namespace intro
