@@ -32,6 +32,12 @@ public:
     // Writes into A000 between retraces: the retrace starts split it into groups.
     std::vector<uint32_t> pixelsBetweenRetraces{0};
     std::function<void(uint16_t offset)> onVideoWrite;  // after each byte reaches A000
+    std::function<void(uint16_t port, uint8_t value)> beforeOut;  // before each out8
+
+    void out8(uint16_t port, uint8_t value) override {
+        if (beforeOut) beforeOut(port, value);
+        FakePc::out8(port, value);
+    }
 
     uint8_t in8(uint16_t port) override {
         if (port == 0x3DA) {
