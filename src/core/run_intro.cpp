@@ -106,6 +106,8 @@ void runIntro(Player& p) {
     showBanner(p);
     p.pc.dosWriteChar(0x0D);
     p.pc.dosExit(0);
+    // A machine whose end-of-process call came back still ends the player.
+    throw pc::ProcessEnded{0};
 }
 
 }  // namespace intro
