@@ -230,11 +230,11 @@ double moonFace(double px, double py) {
     return v;
 }
 
-int farRidge(int x) { return static_cast<int>(86.0 + (1.0 - ridge(x / 70.0 + 2.0, 101)) * 48.0); }
-int nearRidge(int x) {
+double farRidge(double x) { return 84.0 + (1.0 - ridge(x / 70.0 + 2.0, 101)) * 50.0; }
+double nearRidge(double x) {
     // The near range climbs out of the water on the left and falls away to the right.
-    const double fall = static_cast<double>(x) / kWidth;
-    return static_cast<int>(104.0 + fall * fall * 34.0 + (1.0 - ridge(x / 45.0 + 9.0, 202)) * 22.0);
+    const double fall = x / kWidth;
+    return 106.0 + fall * fall * 30.0 + (1.0 - ridge(x / 45.0 + 9.0, 202)) * 22.0;
 }
 
 // The bridge: two towers, a deck near the water and a main cable that hangs
@@ -303,27 +303,66 @@ void drawMoon() {
         }
 }
 
+// Thin bands of cloud drifting across the lower half of the moon.
+double cloudDensity(int x, int y) {
+    double band = 0;
+    for (const auto& [centre, width] : {std::pair{62.0, 8.0}, std::pair{79.0, 5.0}, std::pair{33.0, 4.0}}) {
+        const double t = (y - centre) / width;
+        band = std::max(band, 1.0 - t * t);
+    }
+    if (band <= 0) return 0;
+    const double n = noise2(x * 0.03, y * 0.15, 21) * 0.65 + noise2(x * 0.09, y * 0.3, 22) * 0.35;
+    return std::sqrt(band) * n * 1.25;
+}
+
+void drawClouds() {
+    constexpr double kEdge = 0.45;
+    for (int y = 26; y < 86; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const double d = cloudDensity(x, y);
+            if (d < kEdge) continue;
+            const double dx = x + 0.5 - kMoonX, dy = y + 0.5 - kMoonY;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            const double glow = std::max(0.0, 1.0 - r / 130.0);
+            const bool rim = cloudDensity(x, y - 1) < kEdge;
+            const double thick = std::min(1.0, (d - kEdge) / 0.3);
+            if (r < kMoonR) {
+                // A thin veil: the face shows through, dimmed where the cloud is thick.
+                pixels[y][x] = shade(kMoon, kMoonCount, moonFace(x + 0.5, y + 0.5) * (0.85 - thick * 0.3), x, y);
+            } else if (rim && glow > 0.3) {
+                pixels[y][x] = shade(kMoon, kMoonCount, glow * 0.55, x, y);  // silvered upper edge
+            } else {
+                // Lit from above by the moon, fading into the sky at the bottom.
+                pixels[y][x] = shade(kSky, kSkyCount, skyValue(y) + 0.1 + glow * 0.25 - thick * 0.06, x, y);
+            }
+        }
+}
+
 void drawMountains() {
     for (int x = 0; x < kWidth; ++x) {
-        const int top = farRidge(x);
-        const int slope = farRidge(x + 1) - farRidge(x - 1);  // > 0: the ground falls to the right
-        for (int y = top; y < kHorizon; ++y) {
-            const double depth = static_cast<double>(y - top);
+        const double top = farRidge(x);
+        const double slope = (farRidge(x + 2.0) - farRidge(x - 2.0)) / 4.0;  // > 0: falls to the right
+        const int first = static_cast<int>(std::floor(top));
+        for (int y = first; y < kHorizon; ++y) {
+            if (y == first && !covers(1.0 - (top - first), x, y)) continue;
+            const double depth = y - top;
             // Haze thickens toward the water; slopes facing the moon catch its light.
-            double v = 0.45 + 0.45 * static_cast<double>(y - 86) / (kHorizon - 86);
-            v += std::clamp(-slope * 0.08, -0.15, 0.25) * std::max(0.0, 1.0 - depth / 14.0);
-            if (depth < 1.0) v += 0.15;
+            double v = 0.42 + 0.5 * (y - 84.0) / (kHorizon - 84.0);
+            v += std::clamp(-slope * 0.35, -0.18, 0.3) * std::max(0.0, 1.0 - depth / 28.0);
+            v += (noise2(x * 0.25, y * 0.06, 61) - 0.5) * 0.12;  // gullies
             pixels[y][x] = shade(kRidge, kRidgeCount, v, x, y);
         }
     }
     for (int x = 0; x < kWidth; ++x) {
-        const int top = nearRidge(x);
-        const int slope = nearRidge(x + 1) - nearRidge(x - 1);
-        for (int y = top; y < kHorizon; ++y) {
-            const double depth = static_cast<double>(y - top);
-            double v = 0.05 + 0.2 * static_cast<double>(y - 104) / (kHorizon - 104);
-            v += std::clamp(-slope * 0.06, -0.05, 0.18) * std::max(0.0, 1.0 - depth / 8.0);
-            pixels[y][x] = shade(kRidge, kRidgeCount, v * 0.9, x, y);
+        const double top = nearRidge(x);
+        const double slope = (nearRidge(x + 2.0) - nearRidge(x - 2.0)) / 4.0;
+        const int first = static_cast<int>(std::floor(top));
+        for (int y = first; y < kHorizon; ++y) {
+            if (y == first && !covers(1.0 - (top - first), x, y)) continue;
+            const double depth = y - top;
+            double v = 0.04 + 0.18 * (y - 106.0) / (kHorizon - 106.0);
+            v += std::clamp(-slope * 0.3, -0.04, 0.2) * std::max(0.0, 1.0 - depth / 10.0);
+            pixels[y][x] = shade(kRidge, kRidgeCount, v, x, y);
         }
     }
 }
@@ -428,22 +467,13 @@ void drawWater() {
     }
 }
 
-void drawShore() {
-    // A dark foreground bank in the lower left corner frames the lake.
-    for (int x = 0; x < 120; ++x) {
-        const double t = x / 120.0;
-        const int top = static_cast<int>(182.0 + t * t * 22.0 - noise1(x * 0.3, 51) * 4.0);
-        for (int y = std::max(top, kHorizon); y < kHeight; ++y) put(x, y, y == top ? kSteel + 2 : kSteel);
-    }
-}
-
 void drawPicture() {
     drawSky();
     drawMoon();
+    drawClouds();
     drawMountains();
     drawBridge();
     drawWater();
-    drawShore();
 }
 
 // --- output ----------------------------------------------------------------
