@@ -431,6 +431,7 @@ void drawWater() {
             const int mx = std::clamp(x + static_cast<int>(wob * (2.0 + depth * 8.0)), 0, kWidth - 1);
             const int my = 2 * kHorizon - 1 - y - static_cast<int>(noise2(x * 0.08, y * 0.5, 32) * 2.0);
             double v = 0.02 + depth * 0.95 + (noise2(x * 0.04, y * 0.9, 33) - 0.5) * 0.18;
+            if (noise2(x * 0.12, y * 1.3, 35) > 0.82) v -= 0.22;  // glints of sky on ripple crests
             uint8_t colour = shade(kWater, kWaterCount, v, x, y);
             if (my >= 0 && my < kHorizon) {
                 const uint8_t src = above[my][mx];
@@ -461,9 +462,10 @@ void drawWater() {
     for (int x = 0; x < kWidth; ++x) {
         const uint8_t light = above[kDeckY - 1][x];
         if (light < kChaserFirst || light >= kChaserFirst + 8) continue;
-        const int length = 6 + static_cast<int>(unit(x, 0, 41) * 18.0);
-        for (int y = kHorizon + 1; y < kHorizon + length && y < kHeight; ++y)
-            if (noise2(x * 0.5, y * 0.8, 42) < 0.62 - (y - kHorizon) * 0.02) put(x, y, light);
+        const int mirror = 2 * kHorizon - kDeckY;
+        const int length = 6 + static_cast<int>(unit(x, 0, 41) * 16.0);
+        for (int y = mirror - length / 3; y < mirror + length && y < kHeight; ++y)
+            if (noise2(x * 0.5, y * 0.8, 42) < 0.62 - std::abs(y - mirror) * 0.025) put(x, y, light);
     }
 }
 
