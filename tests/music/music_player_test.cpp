@@ -1,9 +1,10 @@
+#include "music/music_player.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "machine/timer_services.h"
-#include "music/music_player.h"
 #include "support/effects_fixture.h"
 
 namespace intro {
@@ -70,8 +71,8 @@ TEST_F(Music, FirstTickAfterEnablingStartsNoteZero) {
 }
 
 TEST_F(Music, NoteLastsItsLengthInTicksAndAtLeastOne) {
-    const std::pair<uint16_t, unsigned> cases[] = {{0, 1},  {47, 1},  {48, 1},     {95, 1},
-                                                   {96, 2}, {100, 2}, {480, 10},   {12287, 255}};
+    const std::pair<uint16_t, unsigned> cases[] = {{0, 1},  {47, 1},  {48, 1},   {95, 1},
+                                                   {96, 2}, {100, 2}, {480, 10}, {12287, 255}};
     for (auto [length, ticks] : cases) {
         SCOPED_TRACE(testing::Message() << "length " << length);
         layout::kNoteIndex.set(image, 0xFFFF);
@@ -190,8 +191,8 @@ TEST_F(Music, FrequenciesFromTheTables) {
         uint16_t hz;
     };
     const Case cases[] = {
-        {3, 9, 440}, {0, 0, 33}, {8, 11, 15803}, {4, 0, 523},
-        {9, 0, 33},  // octaves past the table are taken modulo its size
+        {3, 9, 440}, {0, 0, 33}, {8, 11, 15803},
+        {4, 0, 523}, {9, 0, 33},  // octaves past the table are taken modulo its size
     };
     for (const auto& c : cases)
         EXPECT_EQ(noteFrequency(c.octave, c.semitone, image), c.hz)
