@@ -78,7 +78,8 @@ void nextNote(Player& p) {
     speakerOn(p);
     layout::kElapsedTicks.set(p.image, 0);
     const uint32_t tenths = layout::kArticulationTenths.get(p.image, articulation);
-    layout::kSoundTicks.set(p.image, static_cast<uint16_t>(std::min<uint32_t>(ticks * tenths / 10, 0xFFFF)));
+    layout::kSoundTicks.set(p.image,
+                            static_cast<uint16_t>(std::min<uint32_t>(ticks * tenths / 10, 0xFFFF)));
     layout::kNextNoteTicks.set(p.image, ticks);
 }
 

@@ -118,9 +118,9 @@ void wipeColumnsOutward(Player& p) {
 
 const std::array<Transition, 11>& transitionTable() {
     static constexpr std::array<Transition, 11> table{
-        copyAtOnce,     wipeUp,          wipeDown,          wipeLeft,
-        wipeRight,      wipeRowsInward,  wipeRowsOutward,   wipeColumnsInward,
-        wipeColumnsOutward, fadeInPicture, fadeOutWithFrames,
+        copyAtOnce,         wipeUp,         wipeDown,          wipeLeft,
+        wipeRight,          wipeRowsInward, wipeRowsOutward,   wipeColumnsInward,
+        wipeColumnsOutward, fadeInPicture,  fadeOutWithFrames,
     };
     return table;
 }

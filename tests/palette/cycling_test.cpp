@@ -1,9 +1,10 @@
+#include "palette/cycling.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "palette/cycling.h"
 #include "support/effects_fixture.h"
 
 namespace intro {
@@ -61,7 +62,7 @@ TEST_F(Cycling, RingsRotateInTheirDirection) {
         bool down;
     };
     const Case cases[] = {
-        {245, 252, 0, false}, {245, 252, 1, true},  // the image's slot 0 range
+        {245, 252, 0, false}, {245, 252, 1, true},   // the image's slot 0 range
         {10, 13, 3, false},   {10, 13, 255, false},  // 3 and above act as 0
         {10, 11, 0, false},   {10, 11, 1, true},     // two entries swap
         {0, 255, 0, false},   {0, 255, 1, true},     // the whole DAC
@@ -111,14 +112,16 @@ TEST_F(Cycling, EachDacMoveIsOneMaskedStretchPortForPort) {
     std::vector<std::pair<uint16_t, uint8_t>> indexWrites;
     size_t dataWrites = 0;
     for (const auto& w : pc.portWrites) {
-        if (w.port == 0x3C9) ++dataWrites;
-        else indexWrites.push_back({w.port, w.value});
+        if (w.port == 0x3C9)
+            ++dataWrites;
+        else
+            indexWrites.push_back({w.port, w.value});
     }
     const std::vector<std::pair<uint16_t, uint8_t>> expected = {
-        {0x3C7, 12},                // lift last
+        {0x3C7, 12},               // lift last
         {0x3C7, 11}, {0x3C8, 12},  // 11 -> 12
         {0x3C7, 10}, {0x3C8, 11},  // 10 -> 11
-        {0x3C8, 10},                // drop into first
+        {0x3C8, 10},               // drop into first
     };
     EXPECT_EQ(indexWrites, expected);
     EXPECT_EQ(dataWrites, 9u);

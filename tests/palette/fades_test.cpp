@@ -1,9 +1,10 @@
+#include "palette/fades.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "palette/fades.h"
 #include "support/effects_fixture.h"
 
 namespace intro {
@@ -46,7 +47,8 @@ TEST_F(Fades, FadeToBlackLowersEveryComponentOneLevelPerStepFor64Steps) {
     ASSERT_EQ(dacAtEachWrite.size(), 65u);
     for (int k = 0; k <= 64; ++k)
         for (size_t i = 0; i < 768; ++i)
-            ASSERT_EQ(dacAtEachWrite[k][i], std::max(0, start[i] - k)) << "step " << k << " byte " << i;
+            ASSERT_EQ(dacAtEachWrite[k][i], std::max(0, start[i] - k))
+                << "step " << k << " byte " << i;
     EXPECT_EQ(pc.retraces, 64u);
     EXPECT_EQ(pc.statusReads, 128u);  // one wait per step
     EXPECT_EQ(dacDataWrites(), 64u * 768u);
@@ -89,8 +91,11 @@ TEST_F(Fades, FadeInPictureBlacksOutCopiesThenRisesToThePicturePalette) {
     const auto target = picturePalette();
     for (int k = 0; k <= 64; ++k)
         for (size_t i = 0; i < 768; ++i)
-            ASSERT_EQ(dacAtEachWrite[k + 1][i], std::min<int>(k, target[i])) << "step " << k << " byte " << i;
-    const auto white = [](const std::array<uint8_t, 768>& dac) { return dac[24] == 63 && dac[25] == 63 && dac[26] == 63; };
+            ASSERT_EQ(dacAtEachWrite[k + 1][i], std::min<int>(k, target[i]))
+                << "step " << k << " byte " << i;
+    const auto white = [](const std::array<uint8_t, 768>& dac) {
+        return dac[24] == 63 && dac[25] == 63 && dac[26] == 63;
+    };
     EXPECT_FALSE(white(dacAtEachWrite[63]));
     EXPECT_TRUE(white(dacAtEachWrite[64]));
     for (size_t k = 1; k < dacAtEachWrite.size(); ++k)
@@ -115,7 +120,9 @@ std::vector<size_t> stepsBeforeEachFrame;
 TEST_F(Fades, FadeOutRunsOneFrameBetweenEachTwoSteps) {
     fadeUnderTest = this;
     stepsBeforeEachFrame.clear();
-    player.runFrame = [](Player&) { stepsBeforeEachFrame.push_back(fadeUnderTest->dacAtEachWrite.size()); };
+    player.runFrame = [](Player&) {
+        stepsBeforeEachFrame.push_back(fadeUnderTest->dacAtEachWrite.size());
+    };
     fadeOutWithFrames(player);
     std::vector<size_t> expected;
     for (size_t k = 1; k <= 63; ++k) expected.push_back(k);

@@ -26,12 +26,12 @@ struct VideoWrite {
 };
 
 class RecordingPc : public FakePc {
-public:
+   public:
     uint32_t statusReads = 0;        // reads of Input Status 1
     std::vector<VideoWrite> writes;  // every writeByte / writeBlock call into A000
     // Writes into A000 between retraces: the retrace starts split it into groups.
     std::vector<uint32_t> pixelsBetweenRetraces{0};
-    std::function<void(uint16_t offset)> onVideoWrite;  // after each byte reaches A000
+    std::function<void(uint16_t offset)> onVideoWrite;            // after each byte reaches A000
     std::function<void(uint16_t port, uint8_t value)> beforeOut;  // before each out8
 
     void out8(uint16_t port, uint8_t value) override {
@@ -71,7 +71,7 @@ public:
         return out;
     }
 
-private:
+   private:
     bool inBlock = false;
     void record(uint16_t offset, uint32_t size) {
         writes.push_back({offset, size, (sequencer[1] & 0x20) != 0});

@@ -1,9 +1,10 @@
+#include "textfx/entry_effects.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "textfx/entry_effects.h"
 #include "support/effects_fixture.h"
 
 namespace intro {
@@ -11,8 +12,8 @@ namespace {
 
 struct EntryEffects : EffectsTest {
     struct Pass {
-        uint32_t tickAtRead;   // tick count when the pass read the font
-        uint32_t tickAtWrite;  // tick count when it wrote it back
+        uint32_t tickAtRead;          // tick count when the pass read the font
+        uint32_t tickAtWrite;         // tick count when it wrote it back
         std::array<uint8_t, 3> rows;  // font bytes 0 to 2 after the write
     };
     std::vector<Pass> passes;
@@ -20,7 +21,8 @@ struct EntryEffects : EffectsTest {
     void SetUp() override {
         pc.biosSetVideoMode(0x03);
         for (size_t i = 0; i < pc.text.size(); ++i) pc.text[i] = static_cast<uint8_t>(i * 3);
-        for (size_t i = 0; i < pc.fontPlane.size(); ++i) pc.fontPlane[i] = static_cast<uint8_t>(i * 13 + 5);
+        for (size_t i = 0; i < pc.fontPlane.size(); ++i)
+            pc.fontPlane[i] = static_cast<uint8_t>(i * 13 + 5);
         pc.fontPlane[0] = 0x01;  // only the rightmost pixel
         pc.fontPlane[1] = 0xFF;  // a full row
         pc.fontPlane[2] = 0x80;  // only the leftmost pixel
@@ -49,10 +51,24 @@ TEST_F(EntryEffects, GlyphsSlideOutOfTheirCellsInEightPasses) {
         std::array<std::array<uint8_t, 3>, 8> rows;  // bytes 0..2 after each pass
     };
     const Case cases[] = {
-        {2, {{{0, 0x7F, 0x40}, {0, 0x3F, 0x20}, {0, 0x1F, 0x10}, {0, 0x0F, 0x08},
-              {0, 0x07, 0x04}, {0, 0x03, 0x02}, {0, 0x01, 0x01}, {0, 0, 0}}}},
-        {3, {{{0x02, 0xFE, 0}, {0x04, 0xFC, 0}, {0x08, 0xF8, 0}, {0x10, 0xF0, 0},
-              {0x20, 0xE0, 0}, {0x40, 0xC0, 0}, {0x80, 0x80, 0}, {0, 0, 0}}}},
+        {2,
+         {{{0, 0x7F, 0x40},
+           {0, 0x3F, 0x20},
+           {0, 0x1F, 0x10},
+           {0, 0x0F, 0x08},
+           {0, 0x07, 0x04},
+           {0, 0x03, 0x02},
+           {0, 0x01, 0x01},
+           {0, 0, 0}}}},
+        {3,
+         {{{0x02, 0xFE, 0},
+           {0x04, 0xFC, 0},
+           {0x08, 0xF8, 0},
+           {0x10, 0xF0, 0},
+           {0x20, 0xE0, 0},
+           {0x40, 0xC0, 0},
+           {0x80, 0x80, 0},
+           {0, 0, 0}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index == 2 ? "slideGlyphsRight" : "slideGlyphsLeft");
@@ -60,7 +76,8 @@ TEST_F(EntryEffects, GlyphsSlideOutOfTheirCellsInEightPasses) {
         passes.clear();
         pc.tickCount = 0;
         const auto textBefore = pc.text;
-        const auto planeTail = std::vector<uint8_t>(pc.fontPlane.begin() + 8192, pc.fontPlane.end());
+        const auto planeTail =
+            std::vector<uint8_t>(pc.fontPlane.begin() + 8192, pc.fontPlane.end());
         watchReads();
 
         entryEffectTable()[c.index](player);
@@ -72,7 +89,8 @@ TEST_F(EntryEffects, GlyphsSlideOutOfTheirCellsInEightPasses) {
             EXPECT_EQ(passes[n].tickAtRead, 2 * n) << "pass " << n + 1;
             EXPECT_EQ(passes[n].tickAtWrite, 2 * n + 2) << "pass " << n + 1;
         }
-        EXPECT_TRUE(std::all_of(pc.fontPlane.begin(), pc.fontPlane.begin() + 8192, [](uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(std::all_of(pc.fontPlane.begin(), pc.fontPlane.begin() + 8192,
+                                [](uint8_t b) { return b == 0; }));
         EXPECT_TRUE(std::equal(planeTail.begin(), planeTail.end(), pc.fontPlane.begin() + 8192));
         EXPECT_EQ(pc.text, textBefore);  // characters and attributes untouched
         auto work = image.bytes(layout::kBandWork, 8192);

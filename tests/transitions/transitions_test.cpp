@@ -1,3 +1,5 @@
+#include "transitions/transitions.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "palette/fades.h"
-#include "transitions/transitions.h"
 #include "support/effects_fixture.h"
 
 namespace intro {
@@ -50,7 +51,7 @@ struct Wipe {
     unsigned index;
     const char* name;
     uint32_t steps;
-    uint32_t writeSize;  // bytes per write call
+    uint32_t writeSize;                                      // bytes per write call
     std::function<std::vector<uint32_t>(uint32_t k)> group;  // pixel offsets of step k, in order
 };
 
@@ -60,10 +61,22 @@ const std::vector<Wipe>& wipes() {
         {2, "wipeDown", 200, 320, [](uint32_t k) { return row(k); }},
         {3, "wipeLeft", 320, 1, [](uint32_t k) { return columns({319 - k}); }},
         {4, "wipeRight", 320, 1, [](uint32_t k) { return columns({k}); }},
-        {5, "wipeRowsInward", 100, 320, [](uint32_t k) { return rows({k, 199 - k}); }},
-        {6, "wipeRowsOutward", 100, 320, [](uint32_t k) { return rows({99 - k, 100 + k}); }},
-        {7, "wipeColumnsInward", 160, 1, [](uint32_t k) { return columns({k, 319 - k}); }},
-        {8, "wipeColumnsOutward", 160, 1, [](uint32_t k) { return columns({159 - k, 160 + k}); }},
+        {5, "wipeRowsInward", 100, 320,
+         [](uint32_t k) {
+             return rows({k, 199 - k});
+         }},
+        {6, "wipeRowsOutward", 100, 320,
+         [](uint32_t k) {
+             return rows({99 - k, 100 + k});
+         }},
+        {7, "wipeColumnsInward", 160, 1,
+         [](uint32_t k) {
+             return columns({k, 319 - k});
+         }},
+        {8, "wipeColumnsOutward", 160, 1,
+         [](uint32_t k) {
+             return columns({159 - k, 160 + k});
+         }},
     };
     return table;
 }
@@ -90,12 +103,15 @@ TEST_F(Transitions, EveryWipeCopiesEachPixelOnceInItsOrderOneStepPerRetrace) {
         ASSERT_EQ(pc.writtenOffsets(), expected);
         EXPECT_TRUE(std::all_of(pc.writes.begin(), pc.writes.end(),
                                 [&](const auto& w) { return w.size == wipe.writeSize; }));
-        EXPECT_TRUE(std::equal(picturePixels().begin(), picturePixels().end(), pc.graphics.begin()));
+        EXPECT_TRUE(
+            std::equal(picturePixels().begin(), picturePixels().end(), pc.graphics.begin()));
 
         // Each step's pixels, then its cycling pass (which waits for a new
         // retrace), then a second wait inside that retrace.
-        const std::vector<uint32_t> perStep(wipe.steps, static_cast<uint32_t>(wipe.group(0).size()));
-        std::vector<uint32_t> groups(pc.pixelsBetweenRetraces.begin(), pc.pixelsBetweenRetraces.end() - 1);
+        const std::vector<uint32_t> perStep(wipe.steps,
+                                            static_cast<uint32_t>(wipe.group(0).size()));
+        std::vector<uint32_t> groups(pc.pixelsBetweenRetraces.begin(),
+                                     pc.pixelsBetweenRetraces.end() - 1);
         EXPECT_EQ(groups, perStep);
         EXPECT_EQ(pc.pixelsBetweenRetraces.back(), 0u);
         EXPECT_EQ(pc.retraces, wipe.steps);
@@ -135,8 +151,10 @@ TEST_F(Transitions, ExitWithAClearedPictureSweepsColourZeroOverTheScreen) {
     pc.graphics.fill(0x55);  // the picture and the frozen band
     std::fill_n(image.blocks.begin() + layout::kPicturePixels, layout::kPicturePixelCount, 0);
     transitionTable()[7](player);
-    EXPECT_TRUE(std::all_of(pc.graphics.begin(), pc.graphics.begin() + 64000, [](uint8_t b) { return b == 0; }));
-    EXPECT_TRUE(std::all_of(pc.graphics.begin() + 64000, pc.graphics.end(), [](uint8_t b) { return b == 0x55; }));
+    EXPECT_TRUE(std::all_of(pc.graphics.begin(), pc.graphics.begin() + 64000,
+                            [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(pc.graphics.begin() + 64000, pc.graphics.end(),
+                            [](uint8_t b) { return b == 0x55; }));
 }
 
 }  // namespace
