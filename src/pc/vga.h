@@ -60,8 +60,8 @@ public:
 
     // The display as it shows now: 320 x 200 in mode 13h, 720 x 400 in text
     // mode; black while the screen-off bit is set. refreshCount drives the
-    // blink of attribute bit 7 (16 refreshes shown, 16 hidden) and of the
-    // cursor (8 shown, 8 hidden), as on VGA hardware.
+    // blink of attribute bit 7 and of the cursor: each shows for 16
+    // refreshes and hides for 16, as on VGA hardware.
     void render(Frame& out, uint64_t refreshCount) const;
 
     // Raw state, for tests and the model.

@@ -173,10 +173,14 @@ TEST(VgaScanOut, CursorOnItsScanLinesAndBlinking) {
     EXPECT_EQ(pixel(f, x0, top + 15), blue);
     EXPECT_EQ(pixel(f, x0 - 1, top + 13), 0u) << "only the cursor's cell";
 
-    vga.render(f, 8);
-    EXPECT_EQ(pixel(f, x0, top + 13), blue) << "off for the second half of 16 refreshes";
-    vga.render(f, 16);
-    EXPECT_EQ(pixel(f, x0, top + 13), green);
+    for (uint64_t refresh : {15u, 32u}) {
+        vga.render(f, refresh);
+        EXPECT_EQ(pixel(f, x0, top + 13), green) << "refresh " << refresh;
+    }
+    for (uint64_t refresh : {16u, 31u}) {
+        vga.render(f, refresh);
+        EXPECT_EQ(pixel(f, x0, top + 13), blue) << "refresh " << refresh;
+    }
 
     vga.writePort(0x3D4, 0x0A);
     vga.writePort(0x3D5, 0x20 | 13);  // cursor disabled
