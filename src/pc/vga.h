@@ -46,8 +46,9 @@ public:
     void readBlock(uint32_t linear, uint8_t* destination, size_t count);
     void writeBlock(uint32_t linear, const uint8_t* source, size_t count);
 
-    // Text cursor (row, column), as the BIOS keeps it, clamped to the screen;
-    // it sets the CRTC cursor location, and writes to that location move it.
+    // Text cursor (row, column), as the BIOS keeps it (each clamped to 0-255;
+    // off the screen it is not shown). It sets the CRTC cursor location, and
+    // writes to that location move it.
     void setCursor(int row, int column);
     int cursorRow() const { return cursorRow_; }
     int cursorColumn() const { return cursorColumn_; }

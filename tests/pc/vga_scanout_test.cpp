@@ -60,6 +60,13 @@ TEST(VgaScanOut, Mode13hPixelsThroughTheDac) {
     EXPECT_EQ(pixel(f, 319, 199), 0x0028FBu);
     EXPECT_EQ(pixel(f, 11, 20), 0x000000u);
 
+    // The pel mask selects the DAC entry: 15h & 0Fh shows entry 5.
+    vga.writeMemory(0xA0000, 0x15);
+    vga.writePort(0x3C6, 0x0F);
+    vga.render(f, 0);
+    EXPECT_EQ(pixel(f, 0, 0), 0xFF8204u);
+    vga.writePort(0x3C6, 0xFF);
+
     // A DAC change shows on the next frame without touching memory.
     setDac(vga, 5, 1, 2, 3);
     vga.render(f, 1);
@@ -186,6 +193,12 @@ TEST(VgaScanOut, CursorOnItsScanLinesAndBlinking) {
     vga.writePort(0x3D5, 0x20 | 13);  // cursor disabled
     vga.render(f, 0);
     EXPECT_EQ(pixel(f, x0, top + 13), blue);
+
+    vga.writePort(0x3D5, 13);
+    vga.setCursor(25, 0);  // parked below the last row: hidden, nothing drawn
+    vga.render(f, 0);
+    EXPECT_EQ(pixel(f, x0, top + 13), blue);
+    EXPECT_EQ(pixel(f, 0, 24 * 16 + 13), 0u);
 }
 
 TEST(VgaScanOut, PaletteAddressSourceClearShowsOverscan) {
