@@ -91,6 +91,37 @@ TEST(VgaMemory, OddEvenTextAddressing) {
     EXPECT_EQ(vga.readMemory(0xC0000), 0xFF);
 }
 
+TEST(VgaMemory, OddEvenPairsPlanesZeroTwoAndOneThree) {
+    Vga vga;
+    vga.setMode(0x13);
+    // Odd/even addressing with every plane enabled: even bytes reach planes
+    // 0 and 2, odd bytes 1 and 3; Read Map Select bit 1 picks the pair read.
+    struct Register {
+        uint16_t port;
+        uint8_t index, value;
+    };
+    for (const Register& r : {Register{0x3C4, 0x02, 0x0F}, Register{0x3C4, 0x04, 0x02},
+                              Register{0x3CE, 0x05, 0x10}, Register{0x3CE, 0x06, 0x0C}}) {
+        vga.writePort(r.port, r.index);
+        vga.writePort(static_cast<uint16_t>(r.port + 1), r.value);
+    }
+    vga.writeMemory(0xB8000 + 40, 0x11);
+    vga.writeMemory(0xB8000 + 41, 0x22);
+    EXPECT_EQ(vga.plane(0)[40], 0x11);
+    EXPECT_EQ(vga.plane(2)[40], 0x11);
+    EXPECT_EQ(vga.plane(1)[40], 0x22);
+    EXPECT_EQ(vga.plane(3)[40], 0x22);
+    EXPECT_EQ(vga.plane(0)[41], 0x00);
+    vga.writePort(0x3CE, 0x04);
+    vga.writePort(0x3CF, 0x02);
+    vga.writeMemory(0xB8000 + 40, 0x33);  // planes 0 and 2 again
+    vga.writePort(0x3C4, 0x02);
+    vga.writePort(0x3C5, 0x01);
+    vga.writeMemory(0xB8000 + 40, 0x44);  // plane 0 only
+    EXPECT_EQ(vga.readMemory(0xB8000 + 40), 0x33) << "plane 2";
+    EXPECT_EQ(vga.readMemory(0xB8000 + 41), 0x22) << "plane 3";
+}
+
 TEST(VgaMemory, FontPlaneListThenTextListRoundTrip) {
     Vga vga;
     vga.setTextCell(0, 0, 'Q', 0x07);
