@@ -33,7 +33,8 @@ std::vector<Change> busyTune() {
         seed = seed * 1664525u + 1013904223u;
         const uint32_t hz = ratio[seed % 12] * base[(seed >> 8) % 9] / 10000;
         changes.push_back({t, 3, static_cast<uint16_t>(1193180 / hz)});
-        if (seed & 0x10000) changes.push_back({t + tickNs / 2, 0, static_cast<uint16_t>(1193180 / hz)});
+        if (seed & 0x10000)
+            changes.push_back({t + tickNs / 2, 0, static_cast<uint16_t>(1193180 / hz)});
     }
     return changes;
 }
@@ -46,7 +47,8 @@ void render(benchmark::State& state, const std::vector<Change>& changes) {
         pc::SpeakerSynth synth;
         size_t given = 0;
         for (uint64_t k = 1;; ++k) {
-            const uint64_t to = std::min<uint64_t>(kMinute, k * 359'200'000'000'000ull / 25'175'000);  // each refresh
+            const uint64_t to = std::min<uint64_t>(
+                kMinute, k * 359'200'000'000'000ull / 25'175'000);  // each refresh
             while (given < changes.size() && changes[given].ns < to) {
                 synth.change(changes[given].ns, changes[given].gate, changes[given].divisor);
                 ++given;
@@ -57,16 +59,14 @@ void render(benchmark::State& state, const std::vector<Change>& changes) {
         benchmark::DoNotOptimize(out.data());
     }
     // Emulated seconds rendered per second of host time.
-    state.counters["realtime_x"] =
-        benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["realtime_x"] = benchmark::Counter(
+        60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_SpeakerSynthBusyTuneMinute(benchmark::State& state) { render(state, busyTune()); }
 BENCHMARK(BM_SpeakerSynthBusyTuneMinute)->Unit(benchmark::kMillisecond);
 
-void BM_SpeakerSynthHighestNoteMinute(benchmark::State& state) {
-    render(state, {{0, 3, 75}});
-}
+void BM_SpeakerSynthHighestNoteMinute(benchmark::State& state) { render(state, {{0, 3, 75}}); }
 BENCHMARK(BM_SpeakerSynthHighestNoteMinute)->Unit(benchmark::kMillisecond);
 
 void BM_SpeakerSynthSilentMinute(benchmark::State& state) { render(state, {}); }

@@ -79,7 +79,8 @@ void SpeakerSynth::apply(const Change& c, Position at) {
         // A new divisor changes the pitch from now on, the current half-wave
         // finishing at the new rate from the point it has reached.
         const double before = halfSamples(high_);
-        const double left = static_cast<double>(nextEdge_.whole - at.whole) + (nextEdge_.frac - at.frac);
+        const double left =
+            static_cast<double>(nextEdge_.whole - at.whole) + (nextEdge_.frac - at.frac);
         divisor_ = divisor;
         nextEdge_ = advance(at, left * (halfSamples(high_) / before));
     } else if (!running_ && sounds) {

@@ -69,10 +69,11 @@ void fft(std::vector<std::complex<double>>& a) {
 // A stretch of output, windowed (4-term Blackman-Harris: side lobes 92 dB
 // down, main lobe 4 bins each side) and transformed.
 class Analysis {
-public:
+   public:
     Analysis(const std::vector<int16_t>& s, size_t from, size_t n) : x_(n), bins_(n) {
         for (size_t i = 0; i < n; ++i) {
-            const double p = 2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
+            const double p =
+                2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
             const double w = 0.35875 - 0.48829 * std::cos(p) + 0.14128 * std::cos(2 * p) -
                              0.01168 * std::cos(3 * p);
             x_[i] = w * s[from + i];
@@ -130,7 +131,7 @@ public:
         return (lo + hi) / 2.0;
     }
 
-private:
+   private:
     std::vector<double> x_;
     std::vector<std::complex<double>> bins_;
     double binHz_;
@@ -171,7 +172,8 @@ TEST(SpeakerSynth, EveryNoteOfASongIsInTuneAndFreeOfAliases) {
     for (uint32_t hz : {1000u, 12000u}) divisors.push_back(static_cast<uint16_t>(1193180 / hz));
     divisors.push_back(0);  // 65,536: 18.2 Hz
     for (uint16_t divisor : divisors) {
-        SCOPED_TRACE(::testing::Message() << "divisor " << divisor << " (" << toneHz(divisor) << " Hz)");
+        SCOPED_TRACE(::testing::Message()
+                     << "divisor " << divisor << " (" << toneHz(divisor) << " Hz)");
         const auto s = renderTone(divisor, kToneLength);
         ASSERT_GE(s.size(), kSettle + kWindow);
         const Analysis a(s, kSettle, kWindow);
@@ -193,7 +195,8 @@ TEST(SpeakerSynth, TheAliasMeasurementCatchesAPlainSquareWave) {
     const double half = divisor / 2.0 / 1193180.0 * kRate;
     std::vector<int16_t> plain(kSettle + kWindow);
     for (size_t i = 0; i < plain.size(); ++i)
-        plain[i] = static_cast<int16_t>(std::fmod(static_cast<double>(i) / half, 2.0) < 1.0 ? 16383 : -16383);
+        plain[i] = static_cast<int16_t>(
+            std::fmod(static_cast<double>(i) / half, 2.0) < 1.0 ? 16383 : -16383);
     EXPECT_LT(Analysis(plain, kSettle, kWindow).harmonicRatioDb(toneHz(divisor)), 40.0);
 }
 
@@ -254,7 +257,8 @@ TEST(SpeakerSynth, SilenceAfterTheGateClosesIsExactZero) {
         std::vector<int16_t> out;
         synth.renderUntil(2 * kSecond, out);
         EXPECT_GT(peak(out), 0.8 * kAmplitude);
-        const auto firstNonZero = std::find_if(out.begin() + kRate, out.end(), [](int16_t v) { return v != 0; });
+        const auto firstNonZero =
+            std::find_if(out.begin() + kRate, out.end(), [](int16_t v) { return v != 0; });
         EXPECT_EQ(firstNonZero, out.end()) << "at sample " << firstNonZero - out.begin();
     }
 }
@@ -288,10 +292,12 @@ TEST(SpeakerSynth, ANewDivisorChangesThePitchFromThatMomentWithTheWaveUnbroken) 
     for (int k = 0; k < 8; ++k) expected.push_back(11.5 * h1 + (0.5 + k) * h2 + lag);
     const auto crossings = zeroCrossings(out, 0);
     ASSERT_GE(crossings.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(crossings[i], expected[i], 1.0) << "edge " << i;
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(crossings[i], expected[i], 1.0) << "edge " << i;
     // No jump at the change itself: between edges the wave holds its level.
     const size_t at = static_cast<size_t>(11.5 * h1 + lag);
-    std::vector<int16_t> around(out.begin() + static_cast<long>(at) - 40, out.begin() + static_cast<long>(at) + 40);
+    std::vector<int16_t> around(out.begin() + static_cast<long>(at) - 40,
+                                out.begin() + static_cast<long>(at) + 40);
     EXPECT_LT(maxJump(around), 0.01 * kAmplitude);
 }
 
@@ -309,7 +315,7 @@ TEST(SpeakerSynth, SampleTimesAreExactIntegerFractionsOfASecond) {
         {20834, 48000, 2},
         {kSecond, 44100, 44100},
         {kSecond + 1, 44100, 44101},
-        {36'000 * kSecond + 7, 48000, 1'728'000'001},     // ten hours on
+        {36'000 * kSecond + 7, 48000, 1'728'000'001},  // ten hours on
         {400'000 * kSecond + 1, 384000, 153'600'000'001},
         {std::numeric_limits<uint64_t>::max(), 48000, 885'443'715'538'059},
     };
@@ -350,7 +356,8 @@ std::vector<Change> busyTune(uint64_t untilNs) {
         uint16_t divisor = static_cast<uint16_t>(1193180 / notes[r % notes.size()]);
         if (r % 97 == 0) divisor = 0;
         if (r % 89 == 0) divisor = 7;
-        changes.push_back({t, static_cast<uint8_t>((r >> 8) % 5 == 0 ? (r >> 12) % 3 : 3), divisor});
+        changes.push_back(
+            {t, static_cast<uint8_t>((r >> 8) % 5 == 0 ? (r >> 12) % 3 : 3), divisor});
     }
     return changes;
 }
@@ -369,7 +376,8 @@ TEST(SpeakerSynth, SameChangesGiveSameSamplesHoweverTheRenderIsChunked) {
         const char* name;
         uint64_t (*step)(uint64_t index);
     } chunkings[] = {
-        {"per refresh", [](uint64_t k) -> uint64_t { return (k + 1) * 359'200'000'000'000ull / 25'175'000; }},
+        {"per refresh",
+         [](uint64_t k) -> uint64_t { return (k + 1) * 359'200'000'000'000ull / 25'175'000; }},
         {"sub-sample", [](uint64_t k) -> uint64_t { return (k + 1) * 7919; }},
         {"uneven", [](uint64_t k) -> uint64_t { return (k + 1) * (k + 1) * 3 * kMs + k * 1237; }},
     };
@@ -401,7 +409,7 @@ TEST(SpeakerSynth, LateOrOutOfOrderChangesTakeEffectAtTheEarliestPossibleTime) {
     synth.change(kSecond / 2, 3, 2711);  // already rendered: sounds from 1 s on
     synth.change(kSecond + 200 * kMs, 0, 2711);
     synth.change(kSecond + 100 * kMs, 3, 2711);  // before the last change: taken at 1.2 s
-    synth.renderUntil(kSecond / 2, out);      // behind the render: nothing
+    synth.renderUntil(kSecond / 2, out);         // behind the render: nothing
     EXPECT_EQ(out.size(), kRate);
     synth.renderUntil(2 * kSecond, out);
     ASSERT_EQ(out.size(), 2 * kRate);
