@@ -58,24 +58,44 @@ public:
     const std::array<uint8_t, 768>& dac() const { return dac_; }
     uint8_t sequencer(uint8_t index) const { return sequencer_[index & 7]; }
     uint8_t graphicsController(uint8_t index) const { return graphics_[index % 9]; }
-    const uint8_t* plane(int n) const;  // 65,536 bytes of plane n
+    uint8_t attributeController(uint8_t index) const { return attribute_[index % 21]; }
+    uint8_t crtc(uint8_t index) const { return crtc_[index % 25]; }
+    uint8_t miscOutput() const { return miscOutput_; }
+    uint8_t pelMask() const { return pelMask_; }
+    // 65,536 bytes of plane n (n taken modulo 4). Memory is stored interleaved,
+    // so this is a copy gathered at the call, valid until the next call.
+    const uint8_t* plane(int n) const;
     bool screenOff() const { return (sequencer_[1] & 0x20) != 0; }
 
 private:
+    // How processor accesses are routed, from the current register values.
     struct Decoded;
+    Decoded decode() const;
+    void writePlanes(uint32_t offset, uint8_t value, uint8_t planeMask);
+    void writeAttribute(uint8_t value);
+    void writeCrtc(uint8_t value);
+    void loadTextMode(bool clearMemory);
+    void loadGraphicsMode(bool clearMemory);
+    void renderGraphics(Frame& out) const;
+    void renderText(Frame& out, uint64_t refreshCount) const;
+
     uint8_t mode_ = 0x03;
     // Video memory: 4 planes x 64 KB, interleaved: plane p, offset o at 4*o+p.
+    // Chain-4 maps processor byte a to plane a&3 offset a>>2, i.e. to index a,
+    // so the mode 13h screen is linear here.
     std::array<uint8_t, 4 * 65536> memory_{};
+    mutable std::array<uint8_t, 65536> planeCopy_{};
     std::array<uint8_t, 768> dac_{};
     uint8_t dacWriteIndex_ = 0, dacReadIndex_ = 0, dacComponent_ = 0;
     bool dacReading_ = false;
+    uint8_t pelMask_ = 0xFF;
     std::array<uint8_t, 8> sequencer_{};
     uint8_t sequencerIndex_ = 0;
     std::array<uint8_t, 9> graphics_{};
     uint8_t graphicsIndex_ = 0;
     std::array<uint8_t, 21> attribute_{};
-    uint8_t attributeIndex_ = 0;
-    bool attributeFlipFlop_ = false;
+    uint8_t attributeIndex_ = 0;  // bits 0-4 the register, bit 5 palette address source
+    bool attributeFlipFlop_ = false;  // false: the next 3C0h write is an index
     std::array<uint8_t, 25> crtc_{};
     uint8_t crtcIndex_ = 0;
     uint8_t miscOutput_ = 0x67;
