@@ -2,6 +2,12 @@
 // four planes of video memory decoded through the registers, and scan-out of
 // the current state to RGB. It knows nothing of time: the timeline tells it
 // whether the display is in vertical retrace.
+//
+// What is modelled is what DOS-era programs of this kind use: write mode 0
+// only (the byte goes unchanged to every plane Map Mask enables: no
+// set/reset, rotation, logic operations, bit mask or latches), read mode 0,
+// no start address, panning or split screen, and a fixed 720 x 400 text or
+// 320 x 200 graphics raster whatever the timing registers hold.
 #pragma once
 
 #include <array>
@@ -19,12 +25,14 @@ public:
     // What the BIOS mode set loads: mode 13h (cleared screen, default
     // 256-colour palette, chain-4) or mode 03h (80 x 25 colour text, the
     // standard 8 x 16 font in plane 2, default text palette and registers,
-    // cleared screen with attribute 07h, cursor at 0,0). Display on.
+    // cleared screen with attribute 07h, cursor at 0,0). Display on. With bit
+    // 7 of the mode set, video memory is kept; other modes change nothing.
     void setMode(uint8_t mode);
     uint8_t mode() const { return mode_; }
 
-    // Ports 3C0h to 3CFh and 3D4h/3D5h. Input Status 1 (3DAh) takes the
-    // retrace state from the caller.
+    // Ports 3C0h to 3CFh and 3D4h/3D5h; other ports read FFh. Input Status 1
+    // (3DAh) takes the retrace state from the caller, and resets the
+    // attribute controller's flip-flop.
     void writePort(uint16_t port, uint8_t value);
     uint8_t readPort(uint16_t port);
     uint8_t readInputStatus1(bool inRetrace);
@@ -38,7 +46,9 @@ public:
     void readBlock(uint32_t linear, uint8_t* destination, size_t count);
     void writeBlock(uint32_t linear, const uint8_t* source, size_t count);
 
-    // Text cursor (row, column), as the BIOS keeps it.
+    // Text cursor (row, column), as the BIOS keeps it (each clamped to 0-255;
+    // off the screen it is not shown). It sets the CRTC cursor location, and
+    // writes to that location move it.
     void setCursor(int row, int column);
     int cursorRow() const { return cursorRow_; }
     int cursorColumn() const { return cursorColumn_; }
@@ -51,7 +61,8 @@ public:
 
     // The display as it shows now: 320 x 200 in mode 13h, 720 x 400 in text
     // mode; black while the screen-off bit is set. refreshCount drives the
-    // blink of attribute bit 7 and of the cursor.
+    // blink of attribute bit 7 and of the cursor: each shows for 16
+    // refreshes and hides for 16, as on VGA hardware.
     void render(Frame& out, uint64_t refreshCount) const;
 
     // Raw state, for tests and the model.

@@ -1,5 +1,7 @@
 // The VGA's port interface: DAC, sequencer, graphics controller, attribute
 // controller, CRTC and the status registers.
+#include <algorithm>
+
 #include "pc/vga.h"
 
 namespace pc {
@@ -111,9 +113,11 @@ void Vga::writeCrtc(uint8_t value) {
 }
 
 void Vga::setCursor(int row, int column) {
-    cursorRow_ = row < 0 ? 0 : (row > 24 ? 24 : row);
-    cursorColumn_ = column < 0 ? 0 : (column >= kColumns ? kColumns - 1 : column);
-    const int location = cursorRow_ * kColumns + cursorColumn_;
+    // The BIOS takes a byte for each; a row past 24 puts the cursor off the
+    // screen, which programs use to hide it.
+    cursorRow_ = std::clamp(row, 0, 255);
+    cursorColumn_ = std::clamp(column, 0, 255);
+    const int location = (cursorRow_ * kColumns + cursorColumn_) & 0xFFFF;
     crtc_[0x0E] = static_cast<uint8_t>(location >> 8);
     crtc_[0x0F] = static_cast<uint8_t>(location & 0xFF);
 }

@@ -78,8 +78,9 @@ void Vga::renderText(Frame& out, uint64_t refreshCount) const {
     const uint8_t modeControl = attribute_[0x10];
     const bool blinkEnabled = (modeControl & 0x08) != 0;
     const bool lineGraphics = (modeControl & 0x04) != 0;
-    const bool blinkHidden = blinkEnabled && (refreshCount & 16) != 0;  // 16 on, 16 off
-    const bool cursorShown = (refreshCount & 8) == 0;                    // 8 on, 8 off
+    // Blinking characters and the cursor each change state every 16 refreshes.
+    const bool blinkHidden = blinkEnabled && (refreshCount & 16) != 0;
+    const bool cursorShown = (refreshCount & 16) == 0;
 
     // The 16 text colours: attribute palette, colour plane enable and colour
     // select give the DAC entry.

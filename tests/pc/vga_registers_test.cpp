@@ -111,8 +111,8 @@ TEST(VgaRegisters, CursorLocationAndBiosCursorAgree) {
     vga.writePort(0x3D5, 0xCF);  // 07CFh = 1999: the last cell
     EXPECT_EQ(vga.cursorRow(), 24);
     EXPECT_EQ(vga.cursorColumn(), 79);
-    vga.setCursor(99, -4);
-    EXPECT_EQ(vga.cursorRow(), 24);
+    vga.setCursor(300, -4);
+    EXPECT_EQ(vga.cursorRow(), 255);
     EXPECT_EQ(vga.cursorColumn(), 0);
 }
 

@@ -173,11 +173,17 @@ public:
             d[i] = readByte({s.segment, static_cast<uint16_t>(s.offset + i)});
     }
     void writeBlock(pc::FarPtr d, const uint8_t* s, size_t n) override {
+        blockWrites.push_back({d, n});
         for (size_t i = 0; i < n && d.offset + i < 65536; ++i)
             writeByte({d.segment, static_cast<uint16_t>(d.offset + i)}, s[i]);
     }
 
     uint32_t lastTickRead = 0xFFFFFFFF;
+    struct BlockWrite {
+        pc::FarPtr address;
+        size_t count;
+    };
+    std::vector<BlockWrite> blockWrites;  // every writeBlock call
 
 private:
     void deliverTick() {

@@ -1,0 +1,72 @@
+// How fast the engine plays on the PC model, headless: emulated refreshes per
+// second of host time, with no output and with a frame rendered every refresh.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/run_intro.h"
+#include "image/default_image.h"
+#include "image/layout.h"
+#include "pc/pc_model.h"
+
+namespace {
+
+using namespace intro;
+using namespace intro::layout;
+
+// Coloured text on a bouncing band over the picture, two cycling slots.
+IntroImage benchImage() {
+    IntroImage image = makeDefaultImage();
+    const std::string script =
+        "[Tw 0][Ti 1,32][Cc 1,32,71,1,3]Coloured text on a bouncing band, "
+        "[Tg 2,40,41,42,43,44,45,46,47]eight colours across each glyph, "
+        "[Tf 2][Ts 1]a taller font at the same speed ... [END]";
+    std::memcpy(image.bytes(kScriptText, script.size()).data(), script.data(), script.size());
+    return image;
+}
+
+class RefreshCounter : public pc::Observer {
+public:
+    RefreshCounter(pc::PcModel& model, bool render) : model_(model), render_(render) {}
+    void onRefresh(uint64_t, uint64_t) override {
+        ++refreshes;
+        if (render_) model_.renderFrame(frame_);
+    }
+    uint64_t refreshes = 0;
+
+private:
+    pc::PcModel& model_;
+    bool render_;
+    pc::Frame frame_;
+};
+
+void playFor(benchmark::State& state, bool render) {
+    const IntroImage source = benchImage();
+    const uint64_t emulatedNs = 60'000'000'000ull;  // one minute of the intro
+    uint64_t refreshes = 0;
+    for (auto _ : state) {
+        IntroImage image = source;
+        pc::PcModel model;
+        RefreshCounter counter(model, render);
+        model.setObserver(&counter);
+        model.stopAt(emulatedNs);
+        Player player{image, model};
+        try {
+            runIntro(player);
+        } catch (const pc::RunStopped&) {
+        } catch (const pc::ProcessEnded&) {
+        }
+        refreshes += counter.refreshes;
+    }
+    state.counters["refreshes_per_s"] =
+        benchmark::Counter(static_cast<double>(refreshes), benchmark::Counter::kIsRate);
+}
+
+void BM_HeadlessNoOutput(benchmark::State& state) { playFor(state, false); }
+void BM_HeadlessFrameEveryRefresh(benchmark::State& state) { playFor(state, true); }
+
+BENCHMARK(BM_HeadlessNoOutput)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessFrameEveryRefresh)->Unit(benchmark::kMillisecond);
+
+}  // namespace
