@@ -19,7 +19,7 @@
 namespace pc {
 
 class Vga {
-public:
+   public:
     Vga();
 
     // What the BIOS mode set loads: mode 13h (cleared screen, default
@@ -78,7 +78,7 @@ public:
     const uint8_t* plane(int n) const;
     bool screenOff() const { return (sequencer_[1] & 0x20) != 0; }
 
-private:
+   private:
     // How processor accesses are routed, from the current register values.
     struct Decoded;
     Decoded decode() const;
@@ -105,7 +105,7 @@ private:
     std::array<uint8_t, 9> graphics_{};
     uint8_t graphicsIndex_ = 0;
     std::array<uint8_t, 21> attribute_{};
-    uint8_t attributeIndex_ = 0;  // bits 0-4 the register, bit 5 palette address source
+    uint8_t attributeIndex_ = 0;      // bits 0-4 the register, bit 5 palette address source
     bool attributeFlipFlop_ = false;  // false: the next 3C0h write is an index
     std::array<uint8_t, 25> crtc_{};
     uint8_t crtcIndex_ = 0;

@@ -61,10 +61,12 @@ uint8_t Vga::readMemory(uint32_t linear) {
     if (linear < d.base || linear - d.base >= d.size) return 0xFF;
     const uint32_t a = linear - d.base;
     switch (d.read) {
-    case Addressing::Chain4: return memory_[4 * ((a >> 2) & (kPlaneSize - 1)) + (a & 3)];
-    case Addressing::OddEven:
-        return memory_[4 * ((a & ~1u) & (kPlaneSize - 1)) + ((d.readMap & 2) | (a & 1))];
-    case Addressing::Sequential: break;
+        case Addressing::Chain4:
+            return memory_[4 * ((a >> 2) & (kPlaneSize - 1)) + (a & 3)];
+        case Addressing::OddEven:
+            return memory_[4 * ((a & ~1u) & (kPlaneSize - 1)) + ((d.readMap & 2) | (a & 1))];
+        case Addressing::Sequential:
+            break;
     }
     return memory_[4 * (a & (kPlaneSize - 1)) + d.readMap];
 }
@@ -74,14 +76,16 @@ void Vga::writeMemory(uint32_t linear, uint8_t value) {
     if (linear < d.base || linear - d.base >= d.size) return;
     const uint32_t a = linear - d.base;
     switch (d.write) {
-    case Addressing::Chain4:
-        writePlanes(a >> 2, value, static_cast<uint8_t>(d.mapMask & (1u << (a & 3))));
-        return;
-    case Addressing::OddEven:
-        // Even addresses reach planes 0 and 2, odd ones 1 and 3, as Map Mask allows.
-        writePlanes(a & ~1u, value, static_cast<uint8_t>(d.mapMask & ((a & 1) ? 0x0A : 0x05)));
-        return;
-    case Addressing::Sequential: writePlanes(a, value, d.mapMask); return;
+        case Addressing::Chain4:
+            writePlanes(a >> 2, value, static_cast<uint8_t>(d.mapMask & (1u << (a & 3))));
+            return;
+        case Addressing::OddEven:
+            // Even addresses reach planes 0 and 2, odd ones 1 and 3, as Map Mask allows.
+            writePlanes(a & ~1u, value, static_cast<uint8_t>(d.mapMask & ((a & 1) ? 0x0A : 0x05)));
+            return;
+        case Addressing::Sequential:
+            writePlanes(a, value, d.mapMask);
+            return;
     }
 }
 
@@ -93,7 +97,8 @@ void Vga::readBlock(uint32_t linear, uint8_t* destination, size_t count) {
         std::memcpy(destination, &memory_[linear - d.base], count);
         return;
     }
-    for (size_t i = 0; i < count; ++i) destination[i] = readMemory(static_cast<uint32_t>(linear + i));
+    for (size_t i = 0; i < count; ++i)
+        destination[i] = readMemory(static_cast<uint32_t>(linear + i));
 }
 
 void Vga::writeBlock(uint32_t linear, const uint8_t* source, size_t count) {

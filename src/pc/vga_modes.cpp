@@ -18,7 +18,7 @@ struct ModeRegisters {
     std::array<uint8_t, 25> crtc;
 };
 
-// Colour text: memory addressed as the player's TextModeList sets it (odd/even,
+// Colour text: the standard text addressing (odd/even, planes 0 and 1,
 // window B800h 32K), 9-dot cells of 16 lines, cursor on lines 13-14, blink on.
 constexpr ModeRegisters kText = {
     0x67,
@@ -58,10 +58,10 @@ std::array<uint8_t, 768> textPalette() {
 // The VGA BIOS's default 256-colour palette: the 16 EGA colours, 16 greys,
 // 9 hue wheels of 24 entries (3 intensities x 3 saturations), then 8 black.
 std::array<uint8_t, 768> graphicsPalette() {
-    static constexpr uint8_t kEga[16][3] = {
-        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-        {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+    static constexpr uint8_t kEga[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                            {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                            {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                            {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
     static constexpr uint8_t kGreys[16] = {0,  5,  8,  11, 14, 17, 20, 24,
                                            28, 32, 36, 40, 45, 50, 56, 63};
     // Per wheel, the five levels from the lowest to the full one.
@@ -108,9 +108,14 @@ void Vga::setMode(uint8_t mode) {
     // Bit 7 asks the BIOS to keep video memory as it is.
     const bool clearMemory = (mode & 0x80) == 0;
     switch (mode & 0x7F) {
-    case 0x13: loadGraphicsMode(clearMemory); break;
-    case 0x03: loadTextMode(clearMemory); break;
-    default: return;  // a mode this adapter model does not offer: nothing changes
+        case 0x13:
+            loadGraphicsMode(clearMemory);
+            break;
+        case 0x03:
+            loadTextMode(clearMemory);
+            break;
+        default:
+            return;  // a mode this adapter model does not offer: nothing changes
     }
     mode_ = mode & 0x7F;
     // The BIOS leaves every index register, the DAC and the attribute
@@ -148,7 +153,8 @@ void Vga::loadTextMode(bool clearMemory) {
     for (size_t glyph = 0; glyph < 256; ++glyph) {
         for (size_t row = 0; row < 32; ++row) {
             const size_t source = 16 * glyph + row;
-            memory_[4 * (32 * glyph + row) + 2] = row < 16 && source < font.size() ? font[source] : 0;
+            memory_[4 * (32 * glyph + row) + 2] =
+                row < 16 && source < font.size() ? font[source] : 0;
         }
     }
     setCursor(0, 0);

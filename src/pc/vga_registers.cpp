@@ -17,68 +17,100 @@ Vga::Vga() { setMode(0x03); }
 
 void Vga::writePort(uint16_t port, uint8_t value) {
     switch (port) {
-    case 0x3C0: writeAttribute(value); break;
-    case 0x3C2: miscOutput_ = value; break;
-    case 0x3C4: sequencerIndex_ = value & 7; break;
-    case 0x3C5: sequencer_[sequencerIndex_] = value; break;
-    case 0x3C6: pelMask_ = value; break;
-    case 0x3C7:
-        dacReadIndex_ = value;
-        dacComponent_ = 0;
-        dacReading_ = true;
-        break;
-    case 0x3C8:
-        dacWriteIndex_ = value;
-        dacComponent_ = 0;
-        dacReading_ = false;
-        break;
-    case 0x3C9:
-        // The DAC keeps 6 bits a component; the index moves on after blue.
-        dac_[3 * dacWriteIndex_ + dacComponent_] = value & 0x3F;
-        if (++dacComponent_ == 3) {
+        case 0x3C0:
+            writeAttribute(value);
+            break;
+        case 0x3C2:
+            miscOutput_ = value;
+            break;
+        case 0x3C4:
+            sequencerIndex_ = value & 7;
+            break;
+        case 0x3C5:
+            sequencer_[sequencerIndex_] = value;
+            break;
+        case 0x3C6:
+            pelMask_ = value;
+            break;
+        case 0x3C7:
+            dacReadIndex_ = value;
             dacComponent_ = 0;
-            ++dacWriteIndex_;
-        }
-        break;
-    case 0x3CE: graphicsIndex_ = value & 0x0F; break;
-    case 0x3CF:
-        if (graphicsIndex_ < kGraphicsCount) graphics_[graphicsIndex_] = value;
-        break;
-    case 0x3D4: crtcIndex_ = value & 0x1F; break;
-    case 0x3D5: writeCrtc(value); break;
-    default: break;  // read-only or absent
+            dacReading_ = true;
+            break;
+        case 0x3C8:
+            dacWriteIndex_ = value;
+            dacComponent_ = 0;
+            dacReading_ = false;
+            break;
+        case 0x3C9:
+            // The DAC keeps 6 bits a component; the index moves on after blue.
+            dac_[3 * dacWriteIndex_ + dacComponent_] = value & 0x3F;
+            if (++dacComponent_ == 3) {
+                dacComponent_ = 0;
+                ++dacWriteIndex_;
+            }
+            break;
+        case 0x3CE:
+            graphicsIndex_ = value & 0x0F;
+            break;
+        case 0x3CF:
+            if (graphicsIndex_ < kGraphicsCount) graphics_[graphicsIndex_] = value;
+            break;
+        case 0x3D4:
+            crtcIndex_ = value & 0x1F;
+            break;
+        case 0x3D5:
+            writeCrtc(value);
+            break;
+        default:
+            break;  // read-only or absent
     }
 }
 
 uint8_t Vga::readPort(uint16_t port) {
     switch (port) {
-    case 0x3C0: return attributeIndex_;
-    case 0x3C1: {
-        const uint8_t index = attributeIndex_ & 0x1F;
-        return index < kAttributeCount ? attribute_[index] : 0xFF;
-    }
-    case 0x3C2: return 0x00;  // Input Status 0: no switch sense, no interrupt pending
-    case 0x3C4: return sequencerIndex_;
-    case 0x3C5: return sequencer_[sequencerIndex_];
-    case 0x3C6: return pelMask_;
-    case 0x3C7: return dacReading_ ? 0x03 : 0x00;
-    case 0x3C8: return dacWriteIndex_;
-    case 0x3C9: {
-        const uint8_t value = dac_[3 * dacReadIndex_ + dacComponent_];
-        if (++dacComponent_ == 3) {
-            dacComponent_ = 0;
-            ++dacReadIndex_;
+        case 0x3C0:
+            return attributeIndex_;
+        case 0x3C1: {
+            const uint8_t index = attributeIndex_ & 0x1F;
+            return index < kAttributeCount ? attribute_[index] : 0xFF;
         }
-        return value;
-    }
-    case 0x3CA: return 0x00;  // Feature Control
-    case 0x3CC: return miscOutput_;
-    case 0x3CE: return graphicsIndex_;
-    case 0x3CF: return graphicsIndex_ < kGraphicsCount ? graphics_[graphicsIndex_] : 0xFF;
-    case 0x3D4: return crtcIndex_;
-    case 0x3D5: return crtcIndex_ < kCrtcCount ? crtc_[crtcIndex_] : 0xFF;
-    case 0x3DA: return readInputStatus1(false);
-    default: return 0xFF;  // nothing answers
+        case 0x3C2:
+            return 0x00;  // Input Status 0: no switch sense, no interrupt pending
+        case 0x3C4:
+            return sequencerIndex_;
+        case 0x3C5:
+            return sequencer_[sequencerIndex_];
+        case 0x3C6:
+            return pelMask_;
+        case 0x3C7:
+            return dacReading_ ? 0x03 : 0x00;
+        case 0x3C8:
+            return dacWriteIndex_;
+        case 0x3C9: {
+            const uint8_t value = dac_[3 * dacReadIndex_ + dacComponent_];
+            if (++dacComponent_ == 3) {
+                dacComponent_ = 0;
+                ++dacReadIndex_;
+            }
+            return value;
+        }
+        case 0x3CA:
+            return 0x00;  // Feature Control
+        case 0x3CC:
+            return miscOutput_;
+        case 0x3CE:
+            return graphicsIndex_;
+        case 0x3CF:
+            return graphicsIndex_ < kGraphicsCount ? graphics_[graphicsIndex_] : 0xFF;
+        case 0x3D4:
+            return crtcIndex_;
+        case 0x3D5:
+            return crtcIndex_ < kCrtcCount ? crtc_[crtcIndex_] : 0xFF;
+        case 0x3DA:
+            return readInputStatus1(false);
+        default:
+            return 0xFF;  // nothing answers
     }
 }
 

@@ -70,7 +70,8 @@ void Vga::renderGraphics(Frame& out) const {
     const Lut rgb = dacColours(dac_, pelMask_);
     uint32_t* dst = out.pixels.data();
     const uint8_t* src = memory_.data();
-    for (size_t i = 0; i < static_cast<size_t>(kGraphicsWidth * kGraphicsHeight); ++i) dst[i] = rgb[src[i]];
+    for (size_t i = 0; i < static_cast<size_t>(kGraphicsWidth * kGraphicsHeight); ++i)
+        dst[i] = rgb[src[i]];
 }
 
 void Vga::renderText(Frame& out, uint64_t refreshCount) const {
@@ -112,13 +113,15 @@ void Vga::renderText(Frame& out, uint64_t refreshCount) const {
             fg[col] = blinkHidden && (attr & 0x80) ? bg[col] : colour[attr & 0x0F];
         }
         const int cursorColumn = cursorLocation - row * kColumns;
-        const bool cursorRow = cursorEnabled && cursorShown && cursorColumn >= 0 && cursorColumn < kColumns;
+        const bool cursorRow =
+            cursorEnabled && cursorShown && cursorColumn >= 0 && cursorColumn < kColumns;
         const int lines = std::min(cellHeight, kTextHeight - y0);
         for (int r = 0; r < lines; ++r, line += kTextWidth) {
             uint32_t* px = line;
             for (int col = 0; col < kColumns; ++col, px += kCellWidth) {
                 const uint8_t ch = character[col];
-                const uint8_t dots = memory_[4 * (32 * static_cast<size_t>(ch) + static_cast<size_t>(r)) + 2];
+                const uint8_t dots =
+                    memory_[4 * (32 * static_cast<size_t>(ch) + static_cast<size_t>(r)) + 2];
                 const uint32_t diff = fg[col] ^ bg[col];
                 const uint32_t* mask = kDotMasks.mask[dots];
                 for (int x = 0; x < 8; ++x) px[x] = bg[col] ^ (diff & mask[x]);
@@ -130,7 +133,8 @@ void Vga::renderText(Frame& out, uint64_t refreshCount) const {
                 // The cursor shows in the cell's foreground colour, blinking or not.
                 const size_t cell = 4 * (2 * static_cast<size_t>(row * kColumns + cursorColumn));
                 const uint32_t c = colour[memory_[cell + 1] & 0x0F];
-                std::fill(line + cursorColumn * kCellWidth, line + (cursorColumn + 1) * kCellWidth, c);
+                std::fill(line + cursorColumn * kCellWidth, line + (cursorColumn + 1) * kCellWidth,
+                          c);
             }
         }
     }

@@ -10,8 +10,10 @@ namespace {
 // The register lists the player writes to reach the font plane and to return
 // to colour text addressing: (index, value) pairs, two for the sequencer and
 // three for the graphics controller.
-constexpr uint8_t kFontPlaneAccess[10] = {0x02, 0x04, 0x04, 0x07, 0x05, 0x00, 0x06, 0x04, 0x04, 0x02};
-constexpr uint8_t kTextAddressing[10] = {0x02, 0x03, 0x04, 0x03, 0x05, 0x10, 0x06, 0x0E, 0x04, 0x00};
+constexpr uint8_t kFontPlaneAccess[10] = {0x02, 0x04, 0x04, 0x07, 0x05,
+                                          0x00, 0x06, 0x04, 0x04, 0x02};
+constexpr uint8_t kTextAddressing[10] = {0x02, 0x03, 0x04, 0x03, 0x05,
+                                         0x10, 0x06, 0x0E, 0x04, 0x00};
 
 void writeList(Vga& vga, const uint8_t (&list)[10]) {
     for (int pair = 0; pair < 5; ++pair) {
@@ -91,6 +93,37 @@ TEST(VgaMemory, OddEvenTextAddressing) {
     EXPECT_EQ(vga.readMemory(0xC0000), 0xFF);
 }
 
+TEST(VgaMemory, OddEvenPairsPlanesZeroTwoAndOneThree) {
+    Vga vga;
+    vga.setMode(0x13);
+    // Odd/even addressing with every plane enabled: even bytes reach planes
+    // 0 and 2, odd bytes 1 and 3; Read Map Select bit 1 picks the pair read.
+    struct Register {
+        uint16_t port;
+        uint8_t index, value;
+    };
+    for (const Register& r : {Register{0x3C4, 0x02, 0x0F}, Register{0x3C4, 0x04, 0x02},
+                              Register{0x3CE, 0x05, 0x10}, Register{0x3CE, 0x06, 0x0C}}) {
+        vga.writePort(r.port, r.index);
+        vga.writePort(static_cast<uint16_t>(r.port + 1), r.value);
+    }
+    vga.writeMemory(0xB8000 + 40, 0x11);
+    vga.writeMemory(0xB8000 + 41, 0x22);
+    EXPECT_EQ(vga.plane(0)[40], 0x11);
+    EXPECT_EQ(vga.plane(2)[40], 0x11);
+    EXPECT_EQ(vga.plane(1)[40], 0x22);
+    EXPECT_EQ(vga.plane(3)[40], 0x22);
+    EXPECT_EQ(vga.plane(0)[41], 0x00);
+    vga.writePort(0x3CE, 0x04);
+    vga.writePort(0x3CF, 0x02);
+    vga.writeMemory(0xB8000 + 40, 0x33);  // planes 0 and 2 again
+    vga.writePort(0x3C4, 0x02);
+    vga.writePort(0x3C5, 0x01);
+    vga.writeMemory(0xB8000 + 40, 0x44);  // plane 0 only
+    EXPECT_EQ(vga.readMemory(0xB8000 + 40), 0x33) << "plane 2";
+    EXPECT_EQ(vga.readMemory(0xB8000 + 41), 0x22) << "plane 3";
+}
+
 TEST(VgaMemory, FontPlaneListThenTextListRoundTrip) {
     Vga vga;
     vga.setTextCell(0, 0, 'Q', 0x07);
@@ -98,7 +131,8 @@ TEST(VgaMemory, FontPlaneListThenTextListRoundTrip) {
     for (size_t i = 0; i < font.size(); ++i) font[i] = static_cast<uint8_t>(i ^ (i >> 5));
 
     writeList(vga, kFontPlaneAccess);
-    for (size_t i = 0; i < font.size(); ++i) vga.writeMemory(static_cast<uint32_t>(0xA0000 + i), font[i]);
+    for (size_t i = 0; i < font.size(); ++i)
+        vga.writeMemory(static_cast<uint32_t>(0xA0000 + i), font[i]);
     writeList(vga, kTextAddressing);
     const uint8_t* plane2 = vga.plane(2);
     EXPECT_TRUE(std::equal(font.begin(), font.end(), plane2)) << "glyph n at 32n of plane 2";
@@ -107,10 +141,12 @@ TEST(VgaMemory, FontPlaneListThenTextListRoundTrip) {
     // Copy out and write the same bytes back, as the text effects do.
     writeList(vga, kFontPlaneAccess);
     std::vector<uint8_t> copy(8192);
-    for (size_t i = 0; i < copy.size(); ++i) copy[i] = vga.readMemory(static_cast<uint32_t>(0xA0000 + i));
+    for (size_t i = 0; i < copy.size(); ++i)
+        copy[i] = vga.readMemory(static_cast<uint32_t>(0xA0000 + i));
     writeList(vga, kTextAddressing);
     writeList(vga, kFontPlaneAccess);
-    for (size_t i = 0; i < copy.size(); ++i) vga.writeMemory(static_cast<uint32_t>(0xA0000 + i), copy[i]);
+    for (size_t i = 0; i < copy.size(); ++i)
+        vga.writeMemory(static_cast<uint32_t>(0xA0000 + i), copy[i]);
     writeList(vga, kTextAddressing);
     EXPECT_EQ(copy, font);
     plane2 = vga.plane(2);
@@ -153,7 +189,10 @@ TEST(VgaMemory, WindowSelectAndSequentialPlanes) {
         vga.writePort(0x3CF, c.misc);
         vga.writeMemory(c.mapped, 0x66);
         vga.writeMemory(c.unmapped, 0x99);
-        const uint32_t offset = (c.mapped - (c.misc == 0x08 ? 0xB0000 : c.misc == 0x0C ? 0xB8000 : 0xA0000)) & 0xFFFF;
+        const uint32_t offset = (c.mapped - (c.misc == 0x08   ? 0xB0000
+                                             : c.misc == 0x0C ? 0xB8000
+                                                              : 0xA0000)) &
+                                0xFFFF;
         EXPECT_EQ(vga.plane(0)[offset], 0x66);
         EXPECT_EQ(vga.plane(1)[offset], 0x00) << "plane 1 is masked off";
         EXPECT_EQ(vga.plane(2)[offset], 0x66);

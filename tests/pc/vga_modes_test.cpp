@@ -27,12 +27,12 @@ TEST(VgaModeSet, Mode13hLoadsTheDefault256ColourPalette) {
         std::array<uint8_t, 3> rgb;
     };
     const Expect palette[] = {
-        {0, {0, 0, 0}},     {1, {0, 0, 42}},    {6, {42, 21, 0}},   {7, {42, 42, 42}},
-        {8, {21, 21, 21}},  {15, {63, 63, 63}}, {16, {0, 0, 0}},    {17, {5, 5, 5}},
-        {31, {63, 63, 63}}, {32, {0, 0, 63}},   {33, {16, 0, 63}},  {36, {63, 0, 63}},
-        {40, {63, 0, 0}},   {44, {63, 63, 0}},  {48, {0, 63, 0}},   {52, {0, 63, 63}},
-        {55, {0, 16, 63}},  {56, {31, 31, 63}}, {80, {45, 45, 63}}, {104, {0, 0, 28}},
-        {176, {0, 0, 16}},  {247, {11, 12, 16}}, {248, {0, 0, 0}},  {255, {0, 0, 0}},
+        {0, {0, 0, 0}},     {1, {0, 0, 42}},     {6, {42, 21, 0}},   {7, {42, 42, 42}},
+        {8, {21, 21, 21}},  {15, {63, 63, 63}},  {16, {0, 0, 0}},    {17, {5, 5, 5}},
+        {31, {63, 63, 63}}, {32, {0, 0, 63}},    {33, {16, 0, 63}},  {36, {63, 0, 63}},
+        {40, {63, 0, 0}},   {44, {63, 63, 0}},   {48, {0, 63, 0}},   {52, {0, 63, 63}},
+        {55, {0, 16, 63}},  {56, {31, 31, 63}},  {80, {45, 45, 63}}, {104, {0, 0, 28}},
+        {176, {0, 0, 16}},  {247, {11, 12, 16}}, {248, {0, 0, 0}},   {255, {0, 0, 0}},
     };
     Vga vga;
     vga.setTextCell(0, 0, 'X', 0x1F);
@@ -46,7 +46,8 @@ TEST(VgaModeSet, Mode13hLoadsTheDefault256ColourPalette) {
     EXPECT_EQ(vga.graphicsController(6) & 0x0C, 0x04) << "window A0000h 64K";
     for (int p = 0; p < 4; ++p) {
         const uint8_t* plane = vga.plane(p);
-        EXPECT_TRUE(std::all_of(plane, plane + 65536, [](uint8_t b) { return b == 0; })) << "plane " << p;
+        EXPECT_TRUE(std::all_of(plane, plane + 65536, [](uint8_t b) { return b == 0; }))
+            << "plane " << p;
     }
     vga.writePort(0x3C9, 5);  // the DAC starts a fresh entry 0
     EXPECT_EQ(entry(vga, 0)[0], 5);
@@ -82,7 +83,8 @@ TEST(VgaModeSet, Mode03hLoadsTextStateAndFont) {
 
     // The 16 text colours map onto DAC entries 0-5, 14h, 7, 38h-3Fh, which
     // hold the 64 EGA colours.
-    const uint8_t mapping[16] = {0, 1, 2, 3, 4, 5, 0x14, 7, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+    const uint8_t mapping[16] = {0,    1,    2,    3,    4,    5,    0x14, 7,
+                                 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
     for (uint8_t c = 0; c < 16; ++c) EXPECT_EQ(vga.attributeController(c), mapping[c]);
     EXPECT_EQ(vga.attributeController(0x10) & 0x08, 0x08) << "blink enabled";
     EXPECT_EQ(entry(vga, 0x14), (std::array<uint8_t, 3>{42, 21, 0})) << "brown";
@@ -96,9 +98,11 @@ TEST(VgaModeSet, Mode03hLoadsTextStateAndFont) {
     const auto font = romFont8x16();
     const uint8_t* plane2 = vga.plane(2);
     for (size_t glyph = 0; glyph < 256; ++glyph) {
-        ASSERT_TRUE(std::equal(font.begin() + 16 * glyph, font.begin() + 16 * glyph + 16, plane2 + 32 * glyph))
+        ASSERT_TRUE(std::equal(font.begin() + 16 * glyph, font.begin() + 16 * glyph + 16,
+                               plane2 + 32 * glyph))
             << "glyph " << glyph;
-        ASSERT_TRUE(std::all_of(plane2 + 32 * glyph + 16, plane2 + 32 * glyph + 32, [](uint8_t b) { return b == 0; }));
+        ASSERT_TRUE(std::all_of(plane2 + 32 * glyph + 16, plane2 + 32 * glyph + 32,
+                                [](uint8_t b) { return b == 0; }));
     }
     EXPECT_EQ(vga.readMemory(0xA0000), 0xFF) << "graphics window unmapped";
 }

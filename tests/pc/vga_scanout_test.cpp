@@ -5,7 +5,9 @@
 namespace pc {
 namespace {
 
-uint32_t pixel(const Frame& f, int x, int y) { return f.pixels[static_cast<size_t>(y * f.width + x)]; }
+uint32_t pixel(const Frame& f, int x, int y) {
+    return f.pixels[static_cast<size_t>(y * f.width + x)];
+}
 
 void setDac(Vga& vga, uint8_t n, uint8_t r, uint8_t g, uint8_t b) {
     vga.writePort(0x3C8, n);
@@ -82,7 +84,8 @@ TEST(VgaScanOut, ScreenOffIsBlackUntilAModeSet) {
         setScreenOff(vga, true);
         Frame f;
         vga.render(f, 0);
-        EXPECT_TRUE(std::all_of(f.pixels.begin(), f.pixels.end(), [](uint32_t p) { return p == 0; }));
+        EXPECT_TRUE(
+            std::all_of(f.pixels.begin(), f.pixels.end(), [](uint32_t p) { return p == 0; }));
 
         vga.setMode(mode);
         setDac(vga, 0, 63, 63, 63);
@@ -147,7 +150,8 @@ TEST(VgaScanOut, BlinkingAttributeAndIntensityBackground) {
         uint64_t refresh;
         uint32_t dot;
     };
-    for (const Phase& ph : {Phase{0, white}, Phase{15, white}, Phase{16, blue}, Phase{31, blue}, Phase{32, white}}) {
+    for (const Phase& ph :
+         {Phase{0, white}, Phase{15, white}, Phase{16, blue}, Phase{31, blue}, Phase{32, white}}) {
         Frame f;
         vga.render(f, ph.refresh);
         EXPECT_EQ(pixel(f, 0, 0), ph.dot) << "refresh " << ph.refresh;
