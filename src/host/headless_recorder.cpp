@@ -8,14 +8,10 @@ namespace host {
 HeadlessRecorder::HeadlessRecorder(pc::PcModel& model, const Options& options, std::ostream& out)
     : model_(model), out_(out), shots_(options.screenshots, pc::refreshStartNs, kRefreshPeriodNs) {
     if (options.wav) {
-#ifdef INTRO_HAVE_SYNTH
         wav_.emplace(*options.wav, kSampleRate);
         synth_.emplace(kSampleRate);
         // The speaker as the machine starts: the model announces changes only.
         synth_->change(0, model.port61() & 3, model.speakerDivisor());
-#else
-        throw OutputError(options.wav->string() + ": sound is not built in");
-#endif
     }
     if (options.events) events_.emplace(*options.events);
 }
@@ -37,20 +33,14 @@ void HeadlessRecorder::shoot(const ScreenshotSchedule::Due& due, bool live) {
 }
 
 void HeadlessRecorder::renderSound(uint64_t untilNs) {
-#ifdef INTRO_HAVE_SYNTH
     if (!synth_) return;
     synth_->renderUntil(untilNs, samples_);
     wav_->add(samples_);
     samples_.clear();
-#else
-    (void)untilNs;
-#endif
 }
 
 void HeadlessRecorder::onSpeaker(uint64_t timeNs, uint8_t gate, uint16_t divisor) {
-#ifdef INTRO_HAVE_SYNTH
     if (synth_) synth_->change(timeNs, gate, divisor);
-#endif
     if (events_) events_->speaker(timeNs, gate, divisor);
 }
 

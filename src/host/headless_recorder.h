@@ -15,10 +15,7 @@
 #include "host/wav_writer.h"
 #include "pc/frame.h"
 #include "pc/pc_model.h"
-#if __has_include("pc/speaker_synth.h")
 #include "pc/speaker_synth.h"
-#define INTRO_HAVE_SYNTH 1
-#endif
 
 namespace host {
 
@@ -50,9 +47,7 @@ private:
     std::ostream& out_;
     ScreenshotSchedule shots_;
     std::optional<WavWriter> wav_;
-#ifdef INTRO_HAVE_SYNTH
     std::optional<pc::SpeakerSynth> synth_;
-#endif
     std::vector<int16_t> samples_;
     std::optional<EventLog> events_;
     pc::Frame frame_;
