@@ -153,3 +153,28 @@ TEST(ImageCheckTest, ScriptSettingsCarryIntoTheRepeatAndAShortCommandIsReported)
 }
 
 }  // namespace
+
+namespace {
+
+// Scripts made of the grammar's own bytes, in random order: the scan must end
+// and stay inside the script whatever they say.
+TEST(ImageCheckTest, RandomScriptsAndSettingsAreScannedSafely) {
+    const std::string alphabet = "[[[]]],,,CMPTSEND csdflrfdscigwlrtbmv0123456789 \xC8";
+    uint32_t state = 12345;
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int round = 0; round < 100; ++round) {
+        IntroImage image = makeDefaultImage();
+        std::string script(1 + next() % kScriptTextSize, ' ');
+        for (char& c : script) c = alphabet[next() % alphabet.size()];
+        setScript(image, script);
+        kSongNoteCount.set(image, static_cast<uint16_t>(next()));
+        kFontSlotHeights.set(image, next() % 8, static_cast<uint16_t>(next()));
+        kPatternColourCounts.set(image, next() % 9, static_cast<uint8_t>(next()));
+        for (const auto& v : checkImage(image)) EXPECT_FALSE(v.message().empty());
+    }
+}
+
+}  // namespace
