@@ -28,8 +28,8 @@ double impulse(double u) {
     const double x = std::numbers::pi * band * u;
     const double sinc = x == 0.0 ? 1.0 : std::sin(x) / x;
     const double r = u / half;
-    const double window =
-        besselI0(BlepTable::kKaiserBeta * std::sqrt(1.0 - r * r)) / besselI0(BlepTable::kKaiserBeta);
+    const double window = besselI0(BlepTable::kKaiserBeta * std::sqrt(1.0 - r * r)) /
+                          besselI0(BlepTable::kKaiserBeta);
     return band * sinc * window;
 }
 

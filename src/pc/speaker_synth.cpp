@@ -79,7 +79,8 @@ void SpeakerSynth::apply(const Change& c, Position at) {
         // A new divisor changes the pitch from now on, the current half-wave
         // finishing at the new rate from the point it has reached.
         const double before = halfSamples(high_);
-        const double left = static_cast<double>(nextEdge_.whole - at.whole) + (nextEdge_.frac - at.frac);
+        const double left =
+            static_cast<double>(nextEdge_.whole - at.whole) + (nextEdge_.frac - at.frac);
         divisor_ = divisor;
         nextEdge_ = advance(at, left * (halfSamples(high_) / before));
     } else if (!running_ && sounds) {
@@ -116,30 +117,38 @@ void SpeakerSynth::addStep(Position at, float delta) {
 }
 
 void SpeakerSynth::emit(uint64_t count, std::vector<int16_t>& out) {
-    const int top = static_cast<int>(ramp_.size()) - 1;
+    if (count == 0) return;
+    const size_t first = out.size();
+    out.resize(first + static_cast<size_t>(count));
+    int16_t* dst = out.data() + first;
     const int inBuffer = static_cast<int>(std::min<uint64_t>(count, static_cast<uint64_t>(live_)));
-    const bool sounding = running_;
-    for (uint64_t i = 0; i < count; ++i) {
-        float x = level_;
-        if (i < static_cast<uint64_t>(inBuffer)) {
-            level_ += settle_[i];
-            x = level_ + spread_[i];
+
+    if (!running_ && rampPos_ == 0 && dcIn_ == 0.0 && dcOut_ == 0.0) {
+        // Silent and settled: the samples are zero (already, from resize); only
+        // the steps still settling move the level.
+        for (int i = 0; i < inBuffer; ++i) level_ += settle_[i];
+    } else {
+        const int top = static_cast<int>(ramp_.size()) - 1;
+        const int direction = running_ ? 1 : -1;
+        for (uint64_t i = 0; i < count; ++i) {
+            float x = level_;
+            if (i < static_cast<uint64_t>(inBuffer)) {
+                level_ += settle_[i];
+                x = level_ + spread_[i];
+            }
+            rampPos_ = std::clamp(rampPos_ + direction, 0, top);
+            const double v = static_cast<double>(amplitude_ * ramp_[rampPos_] * x);
+            double y = v - dcIn_ + dcPole_ * dcOut_;
+            dcIn_ = v;
+            // Once the sound has died away the state falls to exact zero (and
+            // no denormals creep in).
+            if (v == 0.0 && std::fabs(y) < 1e-3) y = 0.0;
+            dcOut_ = y;
+            const double clamped = std::clamp(y, -32768.0, 32767.0);
+            dst[i] = static_cast<int16_t>(clamped + (clamped < 0.0 ? -0.5 : 0.5));
         }
-        if (sounding) {
-            if (rampPos_ < top) ++rampPos_;
-        } else if (rampPos_ > 0) {
-            --rampPos_;
-        }
-        const double v = static_cast<double>(amplitude_ * ramp_[rampPos_] * x);
-        double y = v - dcIn_ + dcPole_ * dcOut_;
-        dcIn_ = v;
-        // Once the sound has died away the state falls to exact zero (and no
-        // denormals creep in).
-        if (v == 0.0 && std::fabs(y) < 1e-3) y = 0.0;
-        dcOut_ = y;
-        const double rounded = std::floor(y + 0.5);
-        out.push_back(static_cast<int16_t>(std::clamp(rounded, -32768.0, 32767.0)));
     }
+
     // Move what is still ahead to the start of the buffers.
     const size_t keep = static_cast<size_t>(live_ - inBuffer);
     std::memmove(spread_.data(), spread_.data() + inBuffer, keep * sizeof(float));
@@ -153,7 +162,9 @@ void SpeakerSynth::emit(uint64_t count, std::vector<int16_t>& out) {
 void SpeakerSynth::renderUntil(uint64_t untilNs, std::vector<int16_t>& out) {
     const uint64_t end = samplesBefore(untilNs, rate_);
     if (end <= pos_) return;
-    out.reserve(out.size() + (end - pos_));
+    // Grow geometrically: callers append a refresh's worth at a time.
+    const size_t need = out.size() + static_cast<size_t>(end - pos_);
+    if (need > out.capacity()) out.reserve(std::max(need, 2 * out.capacity()));
     for (;;) {
         const bool haveChange = head_ < pending_.size();
         Position changeAt{};

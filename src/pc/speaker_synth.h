@@ -13,6 +13,10 @@
 // delays the sound by kLatencySamples (0.67 ms at 48 kHz), as a DAC's filter
 // would: it lets a sample depend only on what happened up to its own time, so
 // rendering in chunks gives the same samples as rendering at once.
+//
+// State is small and fixed; changes wait in a list until rendered, so a caller
+// that renders as it goes (every refresh, say) holds only a few. One thread at
+// a time.
 #pragma once
 
 #include <array>
@@ -25,7 +29,7 @@
 namespace pc {
 
 class SpeakerSynth {
-public:
+   public:
     static constexpr uint32_t kPitClockHz = 1'193'180;
     // Tones above this come out silent: inaudible, and at tiny divisors the
     // edges would come millions of times a second.
@@ -60,7 +64,7 @@ public:
     // How many samples lie before timeNs at this rate: ceil(timeNs * rate / 10^9).
     static uint64_t samplesBefore(uint64_t timeNs, uint32_t rate);
 
-private:
+   private:
     // A position on the sample grid: whole + frac samples, frac in [0, 1).
     struct Position {
         uint64_t whole = 0;

@@ -66,78 +66,76 @@ void fft(std::vector<std::complex<double>>& a) {
     }
 }
 
-// A 4-term Blackman-Harris window: side lobes 92 dB down, main lobe 4 bins each side.
-std::vector<double> windowed(const std::vector<int16_t>& s, size_t from, size_t n) {
-    std::vector<double> x(n);
-    for (size_t i = 0; i < n; ++i) {
-        const double p = 2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
-        const double w = 0.35875 - 0.48829 * std::cos(p) + 0.14128 * std::cos(2 * p) -
-                         0.01168 * std::cos(3 * p);
-        x[i] = w * s[from + i];
-    }
-    return x;
-}
-
-struct Spectrum {
-    double harmonicEnergy = 0;
-    double otherEnergy = 0;
-    double ratioDb() const { return 10.0 * std::log10(harmonicEnergy / otherEnergy); }
-};
-
-// Energy in the bins near a harmonic of f0 (DC counted as the 0th) against all the rest.
-Spectrum splitAtHarmonics(const std::vector<int16_t>& s, size_t from, size_t n, double f0) {
-    const auto x = windowed(s, from, n);
-    std::vector<std::complex<double>> a(x.begin(), x.end());
-    fft(a);
-    const double binHz = static_cast<double>(kRate) / static_cast<double>(n);
-    Spectrum sp;
-    for (size_t k = 0; k <= n / 2; ++k) {
-        const double f = static_cast<double>(k) * binHz;
-        const double nearest = std::round(f / f0) * f0;
-        const double e = std::norm(a[k]);
-        (std::fabs(f - nearest) <= 6 * binHz ? sp.harmonicEnergy : sp.otherEnergy) += e;
-    }
-    return sp;
-}
-
-// The windowed spectrum's magnitude at one frequency.
-double lineMagnitude(const std::vector<double>& x, double hz) {
-    const double w = -2.0 * std::numbers::pi * hz / kRate;
-    const std::complex<double> step(std::cos(w), std::sin(w));
-    std::complex<double> z(1.0), sum(0.0);
-    for (double v : x) {
-        sum += v * z;
-        z *= step;
-    }
-    return std::abs(sum);
-}
-
-// The frequency of the strongest spectral line, found to a small fraction of a
-// bin by searching the windowed spectrum's peak between bins.
-double strongestLineHz(const std::vector<int16_t>& s, size_t from, size_t n) {
-    const auto x = windowed(s, from, n);
-    auto magnitude = [&](double hz) { return lineMagnitude(x, hz); };
-    std::vector<std::complex<double>> a(x.begin(), x.end());
-    fft(a);
-    const double binHz = static_cast<double>(kRate) / static_cast<double>(n);
-    size_t peak = 8;
-    for (size_t k = 8; k <= n / 2; ++k)
-        if (std::norm(a[k]) > std::norm(a[peak])) peak = k;
-    double lo = (static_cast<double>(peak) - 1.0) * binHz, hi = (static_cast<double>(peak) + 1.0) * binHz;
-    const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
-    double c = hi - golden * (hi - lo), d = lo + golden * (hi - lo);
-    double fc = magnitude(c), fd = magnitude(d);
-    while (hi - lo > 1e-4) {
-        if (fc > fd) {
-            hi = d, d = c, fd = fc;
-            c = hi - golden * (hi - lo), fc = magnitude(c);
-        } else {
-            lo = c, c = d, fc = fd;
-            d = lo + golden * (hi - lo), fd = magnitude(d);
+// A stretch of output, windowed (4-term Blackman-Harris: side lobes 92 dB
+// down, main lobe 4 bins each side) and transformed.
+class Analysis {
+   public:
+    Analysis(const std::vector<int16_t>& s, size_t from, size_t n) : x_(n), bins_(n) {
+        for (size_t i = 0; i < n; ++i) {
+            const double p =
+                2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
+            const double w = 0.35875 - 0.48829 * std::cos(p) + 0.14128 * std::cos(2 * p) -
+                             0.01168 * std::cos(3 * p);
+            x_[i] = w * s[from + i];
+            bins_[i] = x_[i];
         }
+        fft(bins_);
+        binHz_ = static_cast<double>(kRate) / static_cast<double>(n);
     }
-    return (lo + hi) / 2.0;
-}
+
+    // Energy in the bins near a harmonic of f0 (DC counted as the 0th) over
+    // the energy in all the others, in dB.
+    double harmonicRatioDb(double f0) const {
+        double harmonic = 0, other = 0;
+        for (size_t k = 0; k <= bins_.size() / 2; ++k) {
+            const double f = static_cast<double>(k) * binHz_;
+            const double nearest = std::round(f / f0) * f0;
+            (std::fabs(f - nearest) <= 6 * binHz_ ? harmonic : other) += std::norm(bins_[k]);
+        }
+        return 10.0 * std::log10(harmonic / other);
+    }
+
+    // The windowed spectrum's magnitude at one frequency.
+    double lineMagnitude(double hz) const {
+        const double w = -2.0 * std::numbers::pi * hz / kRate;
+        const double c = std::cos(w), sn = std::sin(w);
+        double zr = 1, zi = 0, sr = 0, si = 0;
+        for (double v : x_) {
+            sr += v * zr, si += v * zi;
+            const double t = zr * c - zi * sn;
+            zi = zr * sn + zi * c, zr = t;
+        }
+        return std::hypot(sr, si);
+    }
+
+    // The frequency of the strongest line, found to a small fraction of a bin
+    // by a golden-section search for the spectrum's peak between bins.
+    double strongestLineHz() const {
+        size_t peak = 8;
+        for (size_t k = 8; k <= bins_.size() / 2; ++k)
+            if (std::norm(bins_[k]) > std::norm(bins_[peak])) peak = k;
+        double lo = (static_cast<double>(peak) - 1.0) * binHz_;
+        double hi = (static_cast<double>(peak) + 1.0) * binHz_;
+        const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
+        double c = hi - golden * (hi - lo), d = lo + golden * (hi - lo);
+        double fc = lineMagnitude(c), fd = lineMagnitude(d);
+        while (hi - lo > 1e-4) {
+            if (fc > fd) {
+                hi = d, d = c, fd = fc;
+                c = hi - golden * (hi - lo), fc = lineMagnitude(c);
+            } else {
+                lo = c, c = d, fc = fd;
+                d = lo + golden * (hi - lo), fd = lineMagnitude(d);
+            }
+        }
+        return (lo + hi) / 2.0;
+    }
+
+   private:
+    std::vector<double> x_;
+    std::vector<std::complex<double>> bins_;
+    double binHz_;
+};
 
 // Zero crossings of the output, in fractional sample positions.
 std::vector<double> zeroCrossings(const std::vector<int16_t>& s, size_t from) {
@@ -174,18 +172,21 @@ TEST(SpeakerSynth, EveryNoteOfASongIsInTuneAndFreeOfAliases) {
     for (uint32_t hz : {1000u, 12000u}) divisors.push_back(static_cast<uint16_t>(1193180 / hz));
     divisors.push_back(0);  // 65,536: 18.2 Hz
     for (uint16_t divisor : divisors) {
-        SCOPED_TRACE(::testing::Message() << "divisor " << divisor << " (" << toneHz(divisor) << " Hz)");
+        SCOPED_TRACE(::testing::Message()
+                     << "divisor " << divisor << " (" << toneHz(divisor) << " Hz)");
         const auto s = renderTone(divisor, kToneLength);
         ASSERT_GE(s.size(), kSettle + kWindow);
-        EXPECT_NEAR(strongestLineHz(s, kSettle, kWindow), toneHz(divisor), 0.02);
-        EXPECT_GE(splitAtHarmonics(s, kSettle, kWindow, toneHz(divisor)).ratioDb(), 40.0);
+        const Analysis a(s, kSettle, kWindow);
+        // Tight enough to tell the timer's 1,193,180 Hz from a rounded 1,193,182.
+        EXPECT_NEAR(a.strongestLineHz(), toneHz(divisor), 1e-3 + 2e-7 * toneHz(divisor));
+        EXPECT_GE(a.harmonicRatioDb(toneHz(divisor)), 40.0);
         EXPECT_GT(peak(s, kSettle), 0.8 * kAmplitude);
     }
 }
 
 TEST(SpeakerSynth, A440IsDivisor2711At440Point1Hz) {
     const auto s = renderTone(2711, kToneLength);
-    EXPECT_NEAR(strongestLineHz(s, kSettle, kWindow), 440.1, 0.1);
+    EXPECT_NEAR(Analysis(s, kSettle, kWindow).strongestLineHz(), 440.1, 0.1);
 }
 
 // Guards the measurement itself: a plainly sampled square wave must fail it.
@@ -194,8 +195,9 @@ TEST(SpeakerSynth, TheAliasMeasurementCatchesAPlainSquareWave) {
     const double half = divisor / 2.0 / 1193180.0 * kRate;
     std::vector<int16_t> plain(kSettle + kWindow);
     for (size_t i = 0; i < plain.size(); ++i)
-        plain[i] = static_cast<int16_t>(std::fmod(static_cast<double>(i) / half, 2.0) < 1.0 ? 16383 : -16383);
-    EXPECT_LT(splitAtHarmonics(plain, kSettle, kWindow, toneHz(divisor)).ratioDb(), 40.0);
+        plain[i] = static_cast<int16_t>(
+            std::fmod(static_cast<double>(i) / half, 2.0) < 1.0 ? 16383 : -16383);
+    EXPECT_LT(Analysis(plain, kSettle, kWindow).harmonicRatioDb(toneHz(divisor)), 40.0);
 }
 
 TEST(SpeakerSynth, OddDivisorsKeepTheHighHalfOneCountLonger) {
@@ -211,8 +213,8 @@ TEST(SpeakerSynth, OddDivisorsKeepTheHighHalfOneCountLonger) {
         const auto odd = renderTone(c.divisor, kToneLength);
         const auto even = renderTone(static_cast<uint16_t>(c.divisor + 1), kToneLength);
         const auto level = [](const std::vector<int16_t>& s, double f0) {
-            const auto x = windowed(s, kSettle, kWindow);
-            return 20.0 * std::log10(lineMagnitude(x, 2 * f0) / lineMagnitude(x, f0));
+            const Analysis a(s, kSettle, kWindow);
+            return 20.0 * std::log10(a.lineMagnitude(2 * f0) / a.lineMagnitude(f0));
         };
         EXPECT_NEAR(level(odd, toneHz(c.divisor)), c.secondHarmonicDb, 0.5);
         EXPECT_LT(level(even, toneHz(c.divisor + 1)), -80.0);
@@ -255,7 +257,8 @@ TEST(SpeakerSynth, SilenceAfterTheGateClosesIsExactZero) {
         std::vector<int16_t> out;
         synth.renderUntil(2 * kSecond, out);
         EXPECT_GT(peak(out), 0.8 * kAmplitude);
-        const auto firstNonZero = std::find_if(out.begin() + kRate, out.end(), [](int16_t v) { return v != 0; });
+        const auto firstNonZero =
+            std::find_if(out.begin() + kRate, out.end(), [](int16_t v) { return v != 0; });
         EXPECT_EQ(firstNonZero, out.end()) << "at sample " << firstNonZero - out.begin();
     }
 }
@@ -289,10 +292,12 @@ TEST(SpeakerSynth, ANewDivisorChangesThePitchFromThatMomentWithTheWaveUnbroken) 
     for (int k = 0; k < 8; ++k) expected.push_back(11.5 * h1 + (0.5 + k) * h2 + lag);
     const auto crossings = zeroCrossings(out, 0);
     ASSERT_GE(crossings.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(crossings[i], expected[i], 1.0) << "edge " << i;
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(crossings[i], expected[i], 1.0) << "edge " << i;
     // No jump at the change itself: between edges the wave holds its level.
     const size_t at = static_cast<size_t>(11.5 * h1 + lag);
-    std::vector<int16_t> around(out.begin() + static_cast<long>(at) - 40, out.begin() + static_cast<long>(at) + 40);
+    std::vector<int16_t> around(out.begin() + static_cast<long>(at) - 40,
+                                out.begin() + static_cast<long>(at) + 40);
     EXPECT_LT(maxJump(around), 0.01 * kAmplitude);
 }
 
@@ -310,7 +315,7 @@ TEST(SpeakerSynth, SampleTimesAreExactIntegerFractionsOfASecond) {
         {20834, 48000, 2},
         {kSecond, 44100, 44100},
         {kSecond + 1, 44100, 44101},
-        {36'000 * kSecond + 7, 48000, 1'728'000'001},     // ten hours on
+        {36'000 * kSecond + 7, 48000, 1'728'000'001},  // ten hours on
         {400'000 * kSecond + 1, 384000, 153'600'000'001},
         {std::numeric_limits<uint64_t>::max(), 48000, 885'443'715'538'059},
     };
@@ -351,7 +356,8 @@ std::vector<Change> busyTune(uint64_t untilNs) {
         uint16_t divisor = static_cast<uint16_t>(1193180 / notes[r % notes.size()]);
         if (r % 97 == 0) divisor = 0;
         if (r % 89 == 0) divisor = 7;
-        changes.push_back({t, static_cast<uint8_t>((r >> 8) % 5 == 0 ? (r >> 12) % 3 : 3), divisor});
+        changes.push_back(
+            {t, static_cast<uint8_t>((r >> 8) % 5 == 0 ? (r >> 12) % 3 : 3), divisor});
     }
     return changes;
 }
@@ -370,7 +376,8 @@ TEST(SpeakerSynth, SameChangesGiveSameSamplesHoweverTheRenderIsChunked) {
         const char* name;
         uint64_t (*step)(uint64_t index);
     } chunkings[] = {
-        {"per refresh", [](uint64_t k) -> uint64_t { return (k + 1) * 359200ull * 1000 / 25175; }},
+        {"per refresh",
+         [](uint64_t k) -> uint64_t { return (k + 1) * 359'200'000'000'000ull / 25'175'000; }},
         {"sub-sample", [](uint64_t k) -> uint64_t { return (k + 1) * 7919; }},
         {"uneven", [](uint64_t k) -> uint64_t { return (k + 1) * (k + 1) * 3 * kMs + k * 1237; }},
     };
@@ -402,7 +409,7 @@ TEST(SpeakerSynth, LateOrOutOfOrderChangesTakeEffectAtTheEarliestPossibleTime) {
     synth.change(kSecond / 2, 3, 2711);  // already rendered: sounds from 1 s on
     synth.change(kSecond + 200 * kMs, 0, 2711);
     synth.change(kSecond + 100 * kMs, 3, 2711);  // before the last change: taken at 1.2 s
-    synth.renderUntil(kSecond / 2, out);      // behind the render: nothing
+    synth.renderUntil(kSecond / 2, out);         // behind the render: nothing
     EXPECT_EQ(out.size(), kRate);
     synth.renderUntil(2 * kSecond, out);
     ASSERT_EQ(out.size(), 2 * kRate);
