@@ -33,8 +33,10 @@ public:
     virtual void onKeyTaken(uint64_t /*timeNs*/, uint16_t /*key*/) {}
     // A character written to DOS standard output.
     virtual void onStdout(uint64_t /*timeNs*/, uint8_t /*character*/) {}
-    // Emulated time is about to advance from `fromNs` to `toNs` (idle waits
-    // included): the window front end paces itself against the wall clock here.
+    // Emulated time advances from `fromNs` to `toNs`: called before each event
+    // (a refresh, a tick, a keystroke, the stop) is handled, covering the time
+    // since the previous call, idle waits and bus costs alike; the calls tile
+    // the timeline. The window front end paces itself against the wall clock here.
     virtual void onAdvance(uint64_t /*fromNs*/, uint64_t /*toNs*/) {}
 };
 
@@ -62,6 +64,11 @@ public:
     void scheduleKey(uint64_t timeNs, uint16_t key = kSpaceKey);
     // Seam calls throw RunStopped once emulated time reaches this.
     void stopAt(uint64_t timeNs);
+    // Idle time passes until timeNs (as if the CPU spun), every event on the
+    // way handled; at once when timeNs is not ahead.
+    void advanceTo(uint64_t timeNs);
+    // The BIOS tick count at 0040:006Ch (what DOS had at start; 0 unless set).
+    void setTickCount(uint32_t count);
 
     uint64_t now() const;
     uint64_t refreshIndex() const;
@@ -69,9 +76,11 @@ public:
     void renderFrame(Frame& out) const;
     const Vga& vga() const;
     uint8_t port61() const;
+    // Channel 2's divisor as loaded; 0 stands for 65,536.
     uint16_t speakerDivisor() const;
     uint32_t tickCount() const;
     int keysWaiting() const;
+    bool interruptsEnabled() const;
 
     // --- the seam ---
     void out8(uint16_t port, uint8_t value) override;

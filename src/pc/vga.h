@@ -2,6 +2,12 @@
 // four planes of video memory decoded through the registers, and scan-out of
 // the current state to RGB. It knows nothing of time: the timeline tells it
 // whether the display is in vertical retrace.
+//
+// What is modelled is what DOS-era programs of this kind use: write mode 0
+// only (the byte goes unchanged to every plane Map Mask enables: no
+// set/reset, rotation, logic operations, bit mask or latches), read mode 0,
+// no start address, panning or split screen, and a fixed 720 x 400 text or
+// 320 x 200 graphics raster whatever the timing registers hold.
 #pragma once
 
 #include <array>
@@ -13,18 +19,20 @@
 namespace pc {
 
 class Vga {
-public:
+   public:
     Vga();
 
     // What the BIOS mode set loads: mode 13h (cleared screen, default
     // 256-colour palette, chain-4) or mode 03h (80 x 25 colour text, the
     // standard 8 x 16 font in plane 2, default text palette and registers,
-    // cleared screen with attribute 07h, cursor at 0,0). Display on.
+    // cleared screen with attribute 07h, cursor at 0,0). Display on. With bit
+    // 7 of the mode set, video memory is kept; other modes change nothing.
     void setMode(uint8_t mode);
     uint8_t mode() const { return mode_; }
 
-    // Ports 3C0h to 3CFh and 3D4h/3D5h. Input Status 1 (3DAh) takes the
-    // retrace state from the caller.
+    // Ports 3C0h to 3CFh and 3D4h/3D5h; other ports read FFh. Input Status 1
+    // (3DAh) takes the retrace state from the caller, and resets the
+    // attribute controller's flip-flop.
     void writePort(uint16_t port, uint8_t value);
     uint8_t readPort(uint16_t port);
     uint8_t readInputStatus1(bool inRetrace);
@@ -38,7 +46,9 @@ public:
     void readBlock(uint32_t linear, uint8_t* destination, size_t count);
     void writeBlock(uint32_t linear, const uint8_t* source, size_t count);
 
-    // Text cursor (row, column), as the BIOS keeps it.
+    // Text cursor (row, column), as the BIOS keeps it (each clamped to 0-255;
+    // off the screen it is not shown). It sets the CRTC cursor location, and
+    // writes to that location move it.
     void setCursor(int row, int column);
     int cursorRow() const { return cursorRow_; }
     int cursorColumn() const { return cursorColumn_; }
@@ -51,31 +61,52 @@ public:
 
     // The display as it shows now: 320 x 200 in mode 13h, 720 x 400 in text
     // mode; black while the screen-off bit is set. refreshCount drives the
-    // blink of attribute bit 7 and of the cursor.
+    // blink of attribute bit 7 and of the cursor: each shows for 16
+    // refreshes and hides for 16, as on VGA hardware.
     void render(Frame& out, uint64_t refreshCount) const;
 
     // Raw state, for tests and the model.
     const std::array<uint8_t, 768>& dac() const { return dac_; }
     uint8_t sequencer(uint8_t index) const { return sequencer_[index & 7]; }
     uint8_t graphicsController(uint8_t index) const { return graphics_[index % 9]; }
-    const uint8_t* plane(int n) const;  // 65,536 bytes of plane n
+    uint8_t attributeController(uint8_t index) const { return attribute_[index % 21]; }
+    uint8_t crtc(uint8_t index) const { return crtc_[index % 25]; }
+    uint8_t miscOutput() const { return miscOutput_; }
+    uint8_t pelMask() const { return pelMask_; }
+    // 65,536 bytes of plane n (n taken modulo 4). Memory is stored interleaved,
+    // so this is a copy gathered at the call, valid until the next call.
+    const uint8_t* plane(int n) const;
     bool screenOff() const { return (sequencer_[1] & 0x20) != 0; }
 
-private:
+   private:
+    // How processor accesses are routed, from the current register values.
     struct Decoded;
+    Decoded decode() const;
+    void writePlanes(uint32_t offset, uint8_t value, uint8_t planeMask);
+    void writeAttribute(uint8_t value);
+    void writeCrtc(uint8_t value);
+    void loadTextMode(bool clearMemory);
+    void loadGraphicsMode(bool clearMemory);
+    void renderGraphics(Frame& out) const;
+    void renderText(Frame& out, uint64_t refreshCount) const;
+
     uint8_t mode_ = 0x03;
     // Video memory: 4 planes x 64 KB, interleaved: plane p, offset o at 4*o+p.
+    // Chain-4 maps processor byte a to plane a&3 offset a>>2, i.e. to index a,
+    // so the mode 13h screen is linear here.
     std::array<uint8_t, 4 * 65536> memory_{};
+    mutable std::array<uint8_t, 65536> planeCopy_{};
     std::array<uint8_t, 768> dac_{};
     uint8_t dacWriteIndex_ = 0, dacReadIndex_ = 0, dacComponent_ = 0;
     bool dacReading_ = false;
+    uint8_t pelMask_ = 0xFF;
     std::array<uint8_t, 8> sequencer_{};
     uint8_t sequencerIndex_ = 0;
     std::array<uint8_t, 9> graphics_{};
     uint8_t graphicsIndex_ = 0;
     std::array<uint8_t, 21> attribute_{};
-    uint8_t attributeIndex_ = 0;
-    bool attributeFlipFlop_ = false;
+    uint8_t attributeIndex_ = 0;      // bits 0-4 the register, bit 5 palette address source
+    bool attributeFlipFlop_ = false;  // false: the next 3C0h write is an index
     std::array<uint8_t, 25> crtc_{};
     uint8_t crtcIndex_ = 0;
     uint8_t miscOutput_ = 0x67;

@@ -1,0 +1,104 @@
+// The first megabyte as the player's memory calls see it: the interrupt
+// vector table and the BIOS data area (read-only views), the VGA windows at
+// A0000h to BFFFFh, and the video BIOS ROM. Anything else reads 0 and ignores
+// writes. Only video memory costs bus time.
+#include <algorithm>
+
+#include "pc/bus_costs.h"
+#include "pc/pc_model_state.h"
+
+namespace pc {
+
+namespace {
+constexpr uint32_t kVectorTableEnd = 0x400;
+constexpr uint32_t kBiosDataStart = 0x400;
+constexpr uint32_t kBiosDataEnd = 0x500;
+constexpr uint32_t kVideoStart = 0xA0000;
+constexpr uint32_t kVideoEnd = 0xC0000;
+constexpr uint32_t kRomEnd = VideoRom::kLinearStart + VideoRom::kSize;
+constexpr uint32_t kAddressMask = 0xFFFFF;  // the A20 line is off: addresses wrap at 1 MB
+
+uint32_t linearOf(FarPtr address) { return ((static_cast<uint32_t>(address.segment) << 4) + address.offset) & kAddressMask; }
+
+bool isVideo(uint32_t linear) { return linear >= kVideoStart && linear < kVideoEnd; }
+
+// The end of the region `linear` lies in, so a block can be split where the
+// decoding changes.
+uint32_t regionEnd(uint32_t linear) {
+    if (linear < kVectorTableEnd) return kVectorTableEnd;
+    if (linear < kBiosDataEnd) return kBiosDataEnd;
+    if (linear < kVideoStart) return kVideoStart;
+    if (linear < kVideoEnd) return kVideoEnd;
+    if (linear < kRomEnd) return kRomEnd;
+    return kAddressMask + 1;
+}
+}  // namespace
+
+uint8_t PcModel::State::readLinear(uint32_t linear) {
+    if (isVideo(linear)) return vga.readMemory(linear);
+    if (linear < kVectorTableEnd) {
+        const FarPtr v = vectors[linear / 4];
+        const uint16_t word = (linear & 2) ? v.segment : v.offset;
+        return static_cast<uint8_t>((linear & 1) ? word >> 8 : word);
+    }
+    if (linear < kBiosDataEnd) return biosData.byte(static_cast<uint16_t>(linear - kBiosDataStart));
+    if (linear >= VideoRom::kLinearStart && linear < kRomEnd) return videoRom.byte(linear - VideoRom::kLinearStart);
+    return 0;
+}
+
+void PcModel::State::writeLinear(uint32_t linear, uint8_t value) {
+    if (isVideo(linear)) vga.writeMemory(linear, value);
+}
+
+// A block stays inside its segment. Video bytes cost time one by one, so a
+// long copy is cut where an event falls due: the display refresh, a tick
+// (interrupting the copy like a repeated string move) or the stop.
+void PcModel::State::transferBlock(FarPtr address, uint8_t* read, const uint8_t* write, size_t count) {
+    count = std::min<size_t>(count, 0x10000u - address.offset);
+    uint32_t linear = linearOf(address);
+    while (count > 0) {
+        size_t chunk = std::min<size_t>(count, regionEnd(linear) - linear);
+        if (isVideo(linear)) {
+            const uint64_t room = nextEventNs > now ? (nextEventNs - now + kVideoByteNs - 1) / kVideoByteNs : 1;
+            chunk = static_cast<size_t>(std::min<uint64_t>(chunk, room));
+            if (read) vga.readBlock(linear, read, chunk);
+            else vga.writeBlock(linear, write, chunk);
+            spend(chunk * kVideoByteNs);
+        } else if (read) {
+            for (size_t i = 0; i < chunk; ++i) read[i] = readLinear(linear + static_cast<uint32_t>(i));
+        }
+        if (read) read += chunk;
+        if (write) write += chunk;
+        count -= chunk;
+        linear = (linear + static_cast<uint32_t>(chunk)) & kAddressMask;
+    }
+}
+
+uint8_t PcModel::readByte(FarPtr address) {
+    State& s = *state_;
+    s.sync();
+    const uint32_t linear = linearOf(address);
+    const uint8_t value = s.readLinear(linear);
+    if (isVideo(linear)) s.spend(kVideoByteNs);
+    return value;
+}
+
+void PcModel::writeByte(FarPtr address, uint8_t value) {
+    State& s = *state_;
+    s.sync();
+    const uint32_t linear = linearOf(address);
+    s.writeLinear(linear, value);
+    if (isVideo(linear)) s.spend(kVideoByteNs);
+}
+
+void PcModel::readBlock(FarPtr source, uint8_t* destination, size_t count) {
+    state_->sync();
+    state_->transferBlock(source, destination, nullptr, count);
+}
+
+void PcModel::writeBlock(FarPtr destination, const uint8_t* source, size_t count) {
+    state_->sync();
+    state_->transferBlock(destination, nullptr, source, count);
+}
+
+}  // namespace pc

@@ -1,0 +1,216 @@
+#include "pc/pc_model.h"
+
+#include <algorithm>
+
+#include "pc/bus_costs.h"
+#include "pc/pc_model_state.h"
+
+namespace pc {
+
+namespace {
+constexpr uint16_t kInputStatus1 = 0x3DA;
+constexpr uint16_t kPitData2 = 0x42;
+constexpr uint16_t kPitControl = 0x43;
+constexpr uint16_t kSpeakerPort = 0x61;
+constexpr uint32_t kTicksPerDay = 0x1800B0;
+
+bool isVgaPort(uint16_t port) { return (port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5; }
+}  // namespace
+
+// --- the timeline ---
+
+PcModel::State::State() {
+    vectors.fill(kBiosIret);
+    vectors[0x08] = {0xF000, 0xFEA5};
+    vectors[0x09] = {0xF000, 0xE987};
+    vectors[0x10] = {0xC000, 0x0100};
+    vectors[0x16] = {0xF000, 0xE82E};
+    vectors[0x1A] = {0xF000, 0xFE6E};
+    vectors[0x1F] = {VideoRom::kSegment, VideoRom::kFont8x8Upper};
+    vectors[0x43] = {VideoRom::kSegment, VideoRom::kFont8x16};
+    retraceEnd = retraceEndNs(refresh);
+    tick.step();  // tick 0 is the start itself; the first falls due one period later
+    updateNextEvent();
+}
+
+void PcModel::State::updateNextEvent() {
+    const uint64_t key = nextKey < scheduledKeys.size() ? scheduledKeys[nextKey].timeNs : kNever;
+    nextEventNs = std::min({refresh.time(), tick.time(), key, stopNs});
+}
+
+void PcModel::State::handleDueEvents() {
+    while (nextEventNs <= now) handleNextEvent();
+}
+
+void PcModel::State::idleUntil(uint64_t target) {
+    while (nextEventNs <= target) {
+        now = std::max(now, nextEventNs);
+        handleNextEvent();
+    }
+    now = std::max(now, target);
+}
+
+// Events at the same time are handled refresh first, then tick, then
+// keystroke; the stop comes last, so a frame, a tick or a key due at the stop
+// time still happens.
+void PcModel::State::handleNextEvent() {
+    const uint64_t at = nextEventNs;
+    if (at > reportedUntil) {
+        if (observer) observer->onAdvance(reportedUntil, at);
+        reportedUntil = at;
+    }
+    if (refresh.time() == at) {
+        currentRefresh = refresh.index();
+        retraceEnd = retraceEndNs(refresh);
+        refresh.step();
+        updateNextEvent();
+        if (observer) observer->onRefresh(at, currentRefresh);
+    } else if (tick.time() == at) {
+        tick.step();
+        updateNextEvent();
+        ++pendingTicks;
+        ++tickActivity;
+        deliverPendingTicks();
+    } else if (nextKey < scheduledKeys.size() && scheduledKeys[nextKey].timeNs == at) {
+        const uint16_t key = scheduledKeys[nextKey++].key;
+        updateNextEvent();
+        keyboard.put(key);
+    } else {
+        // The stop time: nextEventNs stays on it, so every later call throws too.
+        throw RunStopped{};
+    }
+}
+
+// The BIOS timer interrupt: the count advances (back to 0 at midnight, with
+// the day-change flag set), then INT 1Ch. A tick that falls due while the
+// handler runs waits until it has returned, so the handler never runs twice
+// at once.
+void PcModel::State::deliverPendingTicks() {
+    while (pendingTicks > 0 && interruptsEnabled && !inTickHandler) {
+        --pendingTicks;
+        ++tickActivity;
+        uint32_t count = biosData.tickCount() + 1;
+        if (count >= kTicksPerDay) {
+            count = 0;
+            biosData.setByte(bda::kMidnightFlag, 1);
+        }
+        biosData.setTickCount(count);
+        if (tickHandler >= 0) runTick();
+    }
+}
+
+void PcModel::State::runTick() {
+    struct Guard {
+        State& s;
+        bool flag;
+        ~Guard() {
+            s.inTickHandler = false;
+            s.interruptsEnabled = flag;  // IRET restores the flags
+        }
+    } guard{*this, interruptsEnabled};
+    inTickHandler = true;
+    const HostHandler& h = hostHandlers[static_cast<size_t>(tickHandler)];
+    h.function(h.context);
+}
+
+void PcModel::State::speakerChanged() {
+    if (observer) observer->onSpeaker(now, pit.gate(), pit.divisor());
+}
+
+// --- set-up and control ---
+
+PcModel::PcModel() : state_(std::make_unique<State>()) {}
+PcModel::~PcModel() = default;
+
+void PcModel::setObserver(Observer* observer) { state_->observer = observer; }
+
+void PcModel::loadTextScreen(const uint8_t (&characters)[25][80], int cursorRow, int cursorColumn) {
+    for (int row = 0; row < 25; ++row)
+        for (int column = 0; column < 80; ++column) state_->vga.setTextCell(row, column, characters[row][column], 0x07);
+    cursorRow = std::clamp(cursorRow, 0, 24);
+    cursorColumn = std::clamp(cursorColumn, 0, 79);
+    state_->vga.setCursor(cursorRow, cursorColumn);
+    state_->biosData.setCursor(cursorRow, cursorColumn);
+}
+
+void PcModel::scheduleKey(uint64_t timeNs, uint16_t key) {
+    State& s = *state_;
+    const auto from = s.scheduledKeys.begin() + static_cast<std::ptrdiff_t>(s.nextKey);
+    const auto at = std::upper_bound(from, s.scheduledKeys.end(), timeNs,
+                                     [](uint64_t t, const ScheduledKey& k) { return t < k.timeNs; });
+    s.scheduledKeys.insert(at, ScheduledKey{timeNs, key});
+    s.updateNextEvent();
+}
+
+void PcModel::stopAt(uint64_t timeNs) {
+    state_->stopNs = timeNs;
+    state_->updateNextEvent();
+}
+
+void PcModel::advanceTo(uint64_t timeNs) {
+    state_->sync();
+    state_->idleUntil(timeNs);
+}
+
+void PcModel::setTickCount(uint32_t count) { state_->biosData.setTickCount(count); }
+
+uint64_t PcModel::now() const { return state_->now; }
+uint64_t PcModel::refreshIndex() const { return state_->currentRefresh; }
+void PcModel::renderFrame(Frame& out) const { state_->vga.render(out, state_->currentRefresh); }
+const Vga& PcModel::vga() const { return state_->vga; }
+uint8_t PcModel::port61() const { return state_->pit.port61(); }
+uint16_t PcModel::speakerDivisor() const { return state_->pit.divisor(); }
+uint32_t PcModel::tickCount() const { return state_->biosData.tickCount(); }
+int PcModel::keysWaiting() const { return state_->keyboard.size(); }
+bool PcModel::interruptsEnabled() const { return state_->interruptsEnabled; }
+
+// --- ports ---
+
+void PcModel::out8(uint16_t port, uint8_t value) {
+    State& s = *state_;
+    s.sync();
+    if (isVgaPort(port)) {
+        s.vga.writePort(port, value);
+    } else if (port == kSpeakerPort) {
+        if (s.pit.writePort61(value, s.now)) s.speakerChanged();
+    } else if (port == kPitData2) {
+        if (s.pit.writeData(value, s.now)) s.speakerChanged();
+    } else if (port == kPitControl) {
+        s.pit.writeControl(value, s.now);
+    }
+    s.spend(kPortAccessNs);
+}
+
+uint8_t PcModel::in8(uint16_t port) {
+    State& s = *state_;
+    s.sync();
+    uint8_t value = 0xFF;
+    if (port == kInputStatus1) {
+        // Outside a retrace nothing can set the flag before the next refresh
+        // starts: go there rather than spin.
+        if (!s.inRetrace()) s.idleUntil(s.refresh.time());
+        value = s.vga.readInputStatus1(s.inRetrace());
+    } else if (isVgaPort(port)) {
+        value = s.vga.readPort(port);
+    } else if (port == kSpeakerPort) {
+        value = s.pit.port61();
+    } else if (port == kPitData2) {
+        value = s.pit.readData(s.now);
+    }
+    s.spend(kPortAccessNs);
+    return value;
+}
+
+void PcModel::cli() {
+    state_->sync();
+    state_->interruptsEnabled = false;
+}
+
+void PcModel::sti() {
+    State& s = *state_;
+    s.sync();
+    s.interruptsEnabled = true;
+    s.deliverPendingTicks();
+}
+
+}  // namespace pc

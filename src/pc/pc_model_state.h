@@ -1,0 +1,108 @@
+// The PC model's state and its timeline, shared by the files that implement
+// PcModel (ports and time, memory, BIOS and DOS calls). Not for use outside
+// the model.
+//
+// Time moves in two ways: a seam call spends its bus cost, or a poll of a
+// status that cannot change before the next event moves straight to that
+// event. Either way every event that falls due is handled in time order, at
+// the seam call that reaches it: refresh starts, BIOS ticks, scheduled
+// keystrokes and the stop time. nextEventNs is the earliest of them, so the
+// common case costs one comparison.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "pc/bios_data_area.h"
+#include "pc/keyboard_buffer.h"
+#include "pc/pc_model.h"
+#include "pc/pit_speaker.h"
+#include "pc/timeline.h"
+#include "pc/video_rom.h"
+
+namespace pc {
+
+inline constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+
+// Where the default INT 1Ch vector points: the BIOS's own IRET.
+inline constexpr FarPtr kBiosIret{0xF000, 0xFF53};
+// Host handlers get vectors in a part of the system ROM no program runs.
+inline constexpr uint16_t kHostHandlerSegment = 0xF000;
+inline constexpr uint16_t kHostHandlerBase = 0xC000;
+inline constexpr int kMaxHostHandlers = 16;
+
+struct ScheduledKey {
+    uint64_t timeNs;
+    uint16_t key;
+};
+
+struct PcModel::State {
+    State();
+
+    Vga vga;
+    BiosDataArea biosData;
+    KeyboardBuffer keyboard{biosData};
+    PitSpeaker pit;
+    VideoRom videoRom;
+    Observer* observer = nullptr;
+
+    // --- the timeline ---
+    uint64_t now = 0;
+    uint64_t reportedUntil = 0;  // onAdvance has been told up to here
+    uint64_t nextEventNs = 0;
+    ExactSteps refresh = refreshSteps();  // stands on the next refresh to start
+    uint64_t currentRefresh = 0;
+    uint64_t retraceEnd = 0;  // of the current refresh
+    ExactSteps tick = tickSteps();  // stands on the next tick to fall due
+    std::vector<ScheduledKey> scheduledKeys;
+    size_t nextKey = 0;
+    uint64_t stopNs = kNever;
+
+    // --- interrupts ---
+    bool interruptsEnabled = true;
+    bool inTickHandler = false;
+    uint32_t pendingTicks = 0;
+    // Ticks fallen due plus ticks delivered: the tick-count poll moves time
+    // only when neither has happened since the previous read of that word.
+    uint64_t tickActivity = 0;
+    std::array<uint64_t, 2> tickActivityAtRead{kNever, kNever};
+
+    std::array<FarPtr, 256> vectors{};
+    struct HostHandler {
+        InterruptHandler function;
+        void* context;
+    };
+    std::array<HostHandler, kMaxHostHandlers> hostHandlers{};
+    int hostHandlerCount = 0;
+    int tickHandler = -1;  // the host handler INT 1Ch points to, if any
+
+    // Handle every event due by now; throws RunStopped at the stop time.
+    void sync() {
+        if (nextEventNs <= now) handleDueEvents();
+    }
+    // Bus traffic: time passes, and events it reaches are handled.
+    void spend(uint64_t ns) {
+        now += ns;
+        sync();
+    }
+    // Idle time passes until `target` (a poll that waits).
+    void idleUntil(uint64_t target);
+    void handleDueEvents();
+    void handleNextEvent();
+    void updateNextEvent();
+    void deliverPendingTicks();
+    void runTick();
+    void enterKey(uint16_t key);
+    void speakerChanged();
+
+    bool inRetrace() const { return now < retraceEnd; }
+
+    // --- memory ---
+    uint8_t readLinear(uint32_t linear);
+    void writeLinear(uint32_t linear, uint8_t value);
+    void transferBlock(FarPtr address, uint8_t* read, const uint8_t* write, size_t count);
+};
+
+}  // namespace pc
