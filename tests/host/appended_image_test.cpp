@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -137,6 +138,38 @@ TEST_F(AppendedImage, FailedOutputLeavesTheTargetAsItWas) {
     size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
     EXPECT_EQ(entries, 2u);  // the player and the untouched output
+}
+
+// The real player made standalone: with no argument it plays (here: writes)
+// its appended image, a file argument still wins, and a damaged copy is
+// refused with one line and exit status 2.
+TEST_F(AppendedImage, StandalonePlayerUsesItsImage) {
+    const fs::path player = fs::path(INTRO_BINARY_DIR) / "introplay";
+    if (!fs::exists(player)) GTEST_SKIP() << "introplay is not built";
+    const fs::path demo = dir_ / "demo";
+    appendImage(player, image_, demo);
+    auto run = [&](const std::string& args) {
+        const std::string command =
+            "cd '" + dir_.string() + "' && ./demo " + args + " >out.txt 2>err.txt";
+        const int raw = std::system(command.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    ASSERT_EQ(run("--write-image appended.img"), 0);
+    EXPECT_EQ(read(dir_ / "appended.img"), intro::imageToBytes(image_));
+
+    intro::saveImageFile(intro::makeDefaultImage(), dir_ / "given.img");
+    ASSERT_EQ(run("given.img --write-image again.img"), 0);
+    EXPECT_EQ(read(dir_ / "again.img"), intro::imageToBytes(intro::makeDefaultImage()));
+
+    auto bytes = read(demo);
+    bytes[bytes.size() - kTrailerSize - 1] ^= 1;
+    write(demo, bytes);
+    EXPECT_EQ(run("--write-image damaged.img"), 2);
+    const auto err = read(dir_ / "err.txt");
+    const std::string message(err.begin(), err.end());
+    EXPECT_NE(message.find("damaged appended image: its checksum is"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_FALSE(fs::exists(dir_ / "damaged.img"));
 }
 
 TEST(Crc32, KnownValue) {
