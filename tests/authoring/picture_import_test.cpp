@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -410,6 +411,33 @@ TEST(PictureImport, UnusableFilesSayWhy) {
         const std::string what = errorOf([&] { importPicture(file); });
         EXPECT_NE(what.find(reason), std::string::npos) << "got: " << what << "\nwanted: " << reason;
         EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+    }
+}
+
+// Damaged files of every reader either import or fail with an InputError;
+// none reads outside its input (the sanitiser build holds that).
+TEST(PictureImport, RandomDamageIsAnErrorOrAPicture) {
+    const auto palette = distinctPalette();
+    const auto fixture = readFile(std::filesystem::path(INTRO_SOURCE_DIR) / "tests/authoring/picture_fixtures/bands.gif");
+    const std::vector<std::vector<uint8_t>> files = {
+        indexedPng(palette, patternIndices()), bmp(BmpKind::Rle8, palette, patternIndices()),
+        bmp(BmpKind::Bottom4, distinctPalette(16), patternIndices(16)), fixture};
+    std::mt19937 rng(7);
+    for (const auto& good : files) {
+        for (int round = 0; round < 60; ++round) {
+            auto file = good;
+            const size_t hits = 1 + rng() % 4;
+            for (size_t h = 0; h < hits; ++h) {
+                // Damage mostly the headers, where sizes and offsets live.
+                const size_t at = rng() % 2 ? rng() % std::min<size_t>(file.size(), 64) : rng() % file.size();
+                file[at] = static_cast<uint8_t>(rng());
+            }
+            if (rng() % 3 == 0) file.resize(rng() % file.size());
+            try {
+                importPicture(file);
+            } catch (const InputError&) {
+            }
+        }
     }
 }
 
