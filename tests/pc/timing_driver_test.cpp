@@ -2,6 +2,7 @@
 // model, measured in BIOS ticks and main-loop frames.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -28,11 +29,15 @@ constexpr uint64_t kMs = 1'000'000;
 class DriverPc : public pc::PcModel {
 public:
     std::vector<uint64_t> bandCopyTimes;
+    std::vector<uint16_t> bandCopyOffsets;
     std::vector<uint32_t> fontReadTicks, fontWriteTicks;
 
     void writeBlock(pc::FarPtr d, const uint8_t* s, size_t n) override {
         pc::PcModel::writeBlock(d, s, n);
-        if (d.segment == pc::kGraphicsSegment && n == kBandWorkSize) bandCopyTimes.push_back(now());
+        if (d.segment == pc::kGraphicsSegment && n == kBandWorkSize) {
+            bandCopyTimes.push_back(now());
+            bandCopyOffsets.push_back(d.offset);
+        }
     }
     uint8_t readByte(pc::FarPtr a) override {
         if (a == pc::FarPtr{pc::kGraphicsSegment, 0}) fontReadTicks.push_back(tickCount());
@@ -132,6 +137,32 @@ TEST(DriverTiming, AKeyDuringTheMainLoopIsSeenAfterTheFrameItFellIn) {
         if (t > keyNs && t <= watch.keyTakenNs) ++afterKey;
     EXPECT_EQ(afterKey, 1u);
     EXPECT_LT(watch.keyTakenNs - keyNs, 2 * pc::refreshStartNs(1));
+}
+
+TEST(DriverTiming, TheImageAsDeliveredPlaysSilentlyWithAStillBandAndEndsOnTheBanner) {
+    IntroRun r;
+    uint8_t dos[25][80];
+    std::memset(dos, 'x', sizeof dos);
+    r.pc.loadTextScreen(dos, 12, 40);
+    r.pc.scheduleKey(3000 * kMs);
+    EXPECT_EQ(r.run(), 0);
+    ASSERT_EQ(r.watch.modes.size(), 2u);
+    EXPECT_EQ(r.watch.modes[0].second, 0x13);
+    EXPECT_EQ(r.watch.modes[1].second, 0x03);
+    for (const auto& e : r.watch.speaker) EXPECT_EQ(e.gate & 3, 0) << "sound at " << e.timeNs;
+    // About 70 frames a second from the end of the opening to the key, then 63
+    // more in the closing fade; the band stands on row 80 throughout.
+    EXPECT_GT(r.pc.bandCopyTimes.size(), 63u + 40u);
+    for (uint16_t offset : r.pc.bandCopyOffsets) ASSERT_EQ(offset, 80 * 320);
+    const auto& vga = r.pc.vga();
+    for (int c = 0; c < 64; ++c) {
+        EXPECT_EQ(vga.textCharacter(0, c), r.image.exitBanner[static_cast<size_t>(c)]) << c;
+        EXPECT_EQ(vga.textAttribute(0, c), 0x07) << c;
+    }
+    EXPECT_EQ(vga.textCharacter(12, 40), ' ');  // the mode set cleared the DOS screen
+    EXPECT_EQ(vga.cursorRow(), 0);
+    EXPECT_EQ(vga.cursorColumn(), 0);
+    EXPECT_EQ(r.watch.stdoutText, "\r");
 }
 
 TEST(DriverTiming, GlyphSlidesTakeEightPassesOfTwoTicks) {
