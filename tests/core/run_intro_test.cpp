@@ -90,6 +90,16 @@ TEST_F(Driver, ExitTransitionOtherThanTenClearsThePicture) {
     EXPECT_EQ(bandWrites(), 1u);
 }
 
+TEST_F(Driver, ExitThroughTheFadeInShowsColourZeroUnderThePicturePalette) {
+    kExitTransition.set(image, 9);
+    pc.keys = {0x1C0D};
+    run();
+    EXPECT_TRUE(std::all_of(pc.graphics.begin(), pc.graphics.begin() + 64000,
+                            [](uint8_t v) { return v == 0; }));
+    EXPECT_TRUE(std::equal(pc.dac.begin(), pc.dac.end(), image.blocks.begin() + kPicturePalette));
+    EXPECT_EQ(pc.dac[0] | pc.dac[1] | pc.dac[2], 0);  // entry 0 of the image's palette is black
+}
+
 TEST_F(Driver, ClosingFadeKeepsThePicture) {
     const IntroImage before = image;
     pc.keys = {0x1C0D};

@@ -149,6 +149,14 @@ TEST(DriverTiming, TheImageAsDeliveredPlaysSilentlyWithAStillBandAndEndsOnTheBan
     ASSERT_EQ(r.watch.modes.size(), 2u);
     EXPECT_EQ(r.watch.modes[0].second, 0x13);
     EXPECT_EQ(r.watch.modes[1].second, 0x03);
+    // The left slide's eight passes of two ticks, then graphics; the outward
+    // row wipe: 100 steps, the first in the refresh of the mode set, then the first frame.
+    const uint64_t graphicsNs = r.watch.modes[0].first;
+    EXPECT_GT(graphicsNs, tickTimeNs(16));
+    EXPECT_LT(graphicsNs, tickTimeNs(17));
+    const uint64_t refresh = pc::refreshStartNs(1);
+    EXPECT_GT(r.pc.bandCopyTimes.front() - graphicsNs, 99 * refresh);
+    EXPECT_LT(r.pc.bandCopyTimes.front() - graphicsNs, 101 * refresh);
     for (const auto& e : r.watch.speaker) EXPECT_EQ(e.gate & 3, 0) << "sound at " << e.timeNs;
     // About 70 frames a second from the end of the opening to the key, then 63
     // more in the closing fade; the band stands on row 80 throughout.
