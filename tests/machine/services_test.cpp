@@ -47,8 +47,8 @@ TEST_F(Services, WaitRetraceDuringRetraceReturnsAtOnce) {
 }
 
 TEST(DelayTicks, FollowsTheCentisecondTable) {
-    const std::pair<uint16_t, uint16_t> cases[] = {{0, 1},  {1, 1},     {5, 2},        {10, 2},
-                                                   {50, 10}, {100, 19}, {65527, 11927}, {65535, 11927}};
+    const std::pair<uint16_t, uint16_t> cases[] = {
+        {0, 1}, {1, 1}, {5, 2}, {10, 2}, {50, 10}, {100, 19}, {65527, 11927}, {65535, 11927}};
     for (auto [n, t] : cases) EXPECT_EQ(delayTicksFor(n), t) << "n=" << n;
 }
 
@@ -90,7 +90,8 @@ TEST_F(AdapterServices, CharGenRoundTripKeepsTheFontAndTextAddressing) {
     std::vector<uint8_t> font(kCharGenSize), again(kCharGenSize);
     readCharGen(player, font.data());
     // Glyph 'A' of the standard font is not blank; glyph 0 is.
-    EXPECT_TRUE(std::any_of(font.begin() + 32 * 'A', font.begin() + 32 * 'A' + 16, [](uint8_t b) { return b != 0; }));
+    EXPECT_TRUE(std::any_of(font.begin() + 32 * 'A', font.begin() + 32 * 'A' + 16,
+                            [](uint8_t b) { return b != 0; }));
     EXPECT_TRUE(std::all_of(font.begin(), font.begin() + 32, [](uint8_t b) { return b == 0; }));
     writeCharGen(player, font.data());
     readCharGen(player, again.data());

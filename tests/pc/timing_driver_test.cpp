@@ -27,7 +27,7 @@ constexpr uint64_t kMs = 1'000'000;
 // The PC model, noting the band copies (one per frame) and the ticks at which
 // the character-generator plane is read and written.
 class DriverPc : public pc::PcModel {
-public:
+   public:
     std::vector<uint64_t> bandCopyTimes;
     std::vector<uint16_t> bandCopyOffsets;
     std::vector<uint32_t> fontReadTicks, fontWriteTicks;
@@ -192,7 +192,8 @@ TEST(DriverTiming, GlyphSlidesTakeEightPassesOfTwoTicks) {
 }
 
 TEST(DriverTiming, DelaysEndOnTheirTickChange) {
-    const std::pair<uint16_t, uint32_t> cases[] = {{0, 1}, {1, 1}, {5, 2}, {10, 2}, {50, 10}, {100, 19}};
+    const std::pair<uint16_t, uint32_t> cases[] = {{0, 1},  {1, 1},   {5, 2},
+                                                   {10, 2}, {50, 10}, {100, 19}};
     for (auto [centis, ticks] : cases) {
         SCOPED_TRACE(testing::Message() << centis << " centiseconds");
         auto image = std::make_unique<IntroImage>(makeDefaultImage());
@@ -251,12 +252,12 @@ TEST_F(MusicTiming, NotesStartOnTheTicksTheirLengthsGive) {
     kMusicEnabled.set(image, 1);             // enabled between ticks 5 and 6
     pc.advanceTo(tickTimeNs(5 + 9) + 10 * kMs);
     const std::vector<std::pair<uint64_t, uint8_t>> expected = {
-        {6, 3},           // the first tick after enabling starts note 0
-        {9, 0},           // its 3 ticks are over; the rest begins at once
-        {11, 3},          // note 2
-        {12, 0}, {12, 3}, // over after one tick; note 3 starts in the same tick
-        {13, 0},          // half of note 3's two ticks
-        {14, 3},          // note 0 again with no extra pause
+        {6, 3},            // the first tick after enabling starts note 0
+        {9, 0},            // its 3 ticks are over; the rest begins at once
+        {11, 3},           // note 2
+        {12, 0}, {12, 3},  // over after one tick; note 3 starts in the same tick
+        {13, 0},           // half of note 3's two ticks
+        {14, 3},           // note 0 again with no extra pause
     };
     EXPECT_EQ(gateChanges(), expected);
     EXPECT_EQ(pc.speakerDivisor(), 2711);  // 440 Hz

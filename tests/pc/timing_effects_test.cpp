@@ -27,7 +27,7 @@ using namespace layout;
 // The PC model, noting in which refresh the player's video writes and palette
 // writes land.
 class TimedPc : public pc::PcModel {
-public:
+   public:
     std::map<uint64_t, uint32_t> videoBytesInRefresh;  // refresh -> bytes written to A000
     std::vector<uint64_t> paletteWrites;               // refresh of each write from DAC entry 0
     std::vector<uint64_t> bandCopies;                  // refresh of each band-sized copy
@@ -67,8 +67,8 @@ struct Timing : ::testing::Test {
     void enterGraphics() {
         setVideoMode(player, kMode13h);
         setPalette(player, 0, 256, image.bytes(kPicturePalette, kPaletteSize).data());
-        pc.writeBlock({pc::kGraphicsSegment, 0}, image.bytes(kPicturePixels, kPicturePixelCount).data(),
-                      kPicturePixelCount);
+        pc.writeBlock({pc::kGraphicsSegment, 0},
+                      image.bytes(kPicturePixels, kPicturePixelCount).data(), kPicturePixelCount);
         applyFontSettings(player);
         runFrame(player);  // settle on the refresh rhythm
         pc.forget();
@@ -106,7 +106,8 @@ TEST_F(Timing, CyclingThatMovesMoreThanAbout150EntriesMakesItsFrameTakeTwo) {
         uint8_t first, last;  // one slot, stepping on every pass
         uint64_t refreshes;
     };
-    const Case cases[] = {{0, 1, 1}, {0, 99, 1}, {0, 149, 1}, {0, 169, 2}, {0, 255, 2}, {200, 143, 2}};
+    const Case cases[] = {{0, 1, 1},   {0, 99, 1},  {0, 149, 1},
+                          {0, 169, 2}, {0, 255, 2}, {200, 143, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "entries " << int(c.first) << " to " << int(c.last));
         allSlotsOff();
