@@ -2,6 +2,7 @@
 // model, measured in BIOS ticks and main-loop frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -171,6 +172,31 @@ TEST(DriverTiming, TheImageAsDeliveredPlaysSilentlyWithAStillBandAndEndsOnTheBan
     EXPECT_EQ(vga.cursorRow(), 0);
     EXPECT_EQ(vga.cursorColumn(), 0);
     EXPECT_EQ(r.watch.stdoutText, "\r");
+}
+
+TEST(DriverTiming, MusicPlaysThroughTheExitTransitionAndStopsBeforeTextMode) {
+    IntroRun r;
+    // One note of two ticks, sounding for the first, the whole run long.
+    r.image.setU8(kNoteEvents, 3);
+    r.image.setU8(kNoteEvents + 1, 0xA5);
+    r.image.setU16(kNoteEvents + 2, 96);
+    kSongNoteCount.set(r.image, 1);
+    kMusicEnabled.set(r.image, 1);
+    r.pc.scheduleKey(3000 * kMs);
+    EXPECT_EQ(r.run(), 0);
+    const auto& events = r.watch.speaker;
+    ASSERT_FALSE(events.empty());
+    const uint64_t graphicsNs = r.watch.modes[0].first, textNs = r.watch.modes[1].first;
+    // Nothing sounds before the hook: the first note starts on the first tick after it.
+    EXPECT_GT(events.front().timeNs, graphicsNs);
+    EXPECT_LT(events.front().timeNs - graphicsNs, tickTimeNs(1) + kMs);
+    const bool soundedInTheExit = std::any_of(events.begin(), events.end(), [&](const auto& e) {
+        return e.gate == 3 && e.timeNs > r.watch.keyTakenNs;
+    });
+    EXPECT_TRUE(soundedInTheExit);
+    EXPECT_EQ(events.back().gate, 0);
+    EXPECT_LE(events.back().timeNs, textNs);
+    EXPECT_EQ(r.pc.port61() & 3, 0);
 }
 
 TEST(DriverTiming, GlyphSlidesTakeEightPassesOfTwoTicks) {
