@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "image/default_image.h"
-
 #include "image/layout.h"
 #include "scroller/band.h"
 #include "scroller/glyphs.h"
@@ -124,7 +123,8 @@ TEST_F(Band, EveryValidBandMovesByTheLiteralRule) {
                         literal.move();
                         moveBand(player);
                         ASSERT_EQ(kBandY.get(image), literal.y)
-                            << y << " " << top << " " << bottom << " " << int{motion} << " " << frame;
+                            << y << " " << top << " " << bottom << " " << int{motion} << " "
+                            << frame;
                         ASSERT_EQ(kMotion.get(image), literal.motion);
                     }
                 }
@@ -148,7 +148,8 @@ TEST_F(Band, ImageAsDeliveredShowsTheBarePictureUnderAStillBand) {
         for (size_t x = 0; x < 320; ++x) {
             const size_t at = 320 * y + x;  // rows 80 to 113 and the 272-byte tail
             const bool band = at >= 320 * 80 && at < 320 * 80 + kBandWorkSize;
-            ASSERT_EQ(machine.graphics[320 * y + x], band ? fresh->u8(kPicturePixels + 320 * y + x) : 0)
+            ASSERT_EQ(machine.graphics[320 * y + x],
+                      band ? fresh->u8(kPicturePixels + 320 * y + x) : 0)
                 << x << "," << y;
         }
 }

@@ -160,14 +160,16 @@ TEST_F(Glyphs, FontAndColourCommandsApplyFromTheCharacterAfterThem) {
     for (size_t j = 0; j < 16; ++j)
         for (size_t x = 0; x < 8; ++x) {
             const bool set = (kDiagonal[j] << x) & 0x80;
-            ASSERT_EQ(scrollPixel(9 + j, 308 + x), set ? colours[8 * (8 + j) + x] : 0) << j << "," << x;
+            ASSERT_EQ(scrollPixel(9 + j, 308 + x), set ? colours[8 * (8 + j) + x] : 0)
+                << j << "," << x;
         }
 }
 
 TEST_F(Glyphs, SpeedCommandGovernsTheShiftOfTheFrameItIsReadIn) {
     distinctColours();
-    customGlyph(3, 'A', {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
-                         0x80, 0x80, 0x80, 0x80});  // the glyph's left column only
+    customGlyph(3, 'A',
+                {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+                 0x80, 0x80});  // the glyph's left column only
     selectFont(3, 0);
     setScript("A[Ts 2]AAA");
     kPixelsSinceGlyph.set(image, 8);
@@ -183,7 +185,7 @@ TEST_F(Glyphs, SpeedCommandGovernsTheShiftOfTheFrameItIsReadIn) {
         return starts;
     };
     EXPECT_EQ(glyphStarts(), (std::vector<size_t>{304, 312}));  // side by side, pitch 8
-    scrollStep(player);  // the next glyph enters at once
+    scrollStep(player);                                         // the next glyph enters at once
     EXPECT_EQ(glyphStarts(), (std::vector<size_t>{296, 304, 312}));
 }
 

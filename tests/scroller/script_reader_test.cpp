@@ -69,7 +69,8 @@ ScriptOutcome outcomeOf(std::string_view script, size_t characters) {
     auto area = owned->bytes(kScriptText, kScriptTextSize);
     std::copy(script.begin(), script.end(), area.begin());
     ScriptOutcome out;
-    for (size_t i = 0; i < characters; ++i) out.drawn.push_back(static_cast<char>(fetchTextChar(player)));
+    for (size_t i = 0; i < characters; ++i)
+        out.drawn.push_back(static_cast<char>(fetchTextChar(player)));
     std::fill(area.begin(), area.end(), 0);
     kScriptCursor.set(*owned, 0);
     std::fill_n(owned->bytes(kParamBuffer, kParamBufferSize).begin(), kParamBufferSize, 0);
@@ -85,15 +86,17 @@ ScriptOutcome outcomeOf(std::string_view script, size_t characters) {
 TEST(ScriptSpellings, RunTheSameCommandAsThePlainForm) {
     const std::pair<std::string, std::string> cases[] = {
         {"[Tf:1]B", "[Tf 1]B"},
-        {"[Tf\0" "1]B"s, "[Tf 1]B"},
+        {"[Tf\0"
+         "1]B"s,
+         "[Tf 1]B"},
         {"[Mx1]B", "[M 1]B"},
         {"[M]1]B", "[M 1]B"},
         {"[Sw 5,]B", "[Sw 5]B"},
         {"[Sw 5,XB", "[Sw 5]B"},
-        {"[Cs 1,2,34]", "[Cs 1,2]4]"},                         // surplus: "4]" is text
+        {"[Cs 1,2,34]", "[Cs 1,2]4]"},  // surplus: "4]" is text
         {"[Tg 2,1,2,3,4,5,6,7,8,9]B", "[Tg 2,1,2,3,4,5,6,7,8]]B"},
-        {"[Ti 2, 5]B", "[Ti 2,0]B"},                           // a space in front: 0
-        {"[Ti 2,5 ]B", "[Ti 2,5]B"},                           // a space behind: no harm
+        {"[Ti 2, 5]B", "[Ti 2,0]B"},  // a space in front: 0
+        {"[Ti 2,5 ]B", "[Ti 2,5]B"},  // a space behind: no harm
         {"[Tl 0012]B", "[Tl 12]B"},
         {"[Tw 259]B", "[Tw 3]B"},
         {"[Sb 256]B", "[Sb 0]B"},
