@@ -1,0 +1,98 @@
+#include "authoring/project_check.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "authoring/custom_font.h"
+#include "authoring/input_error.h"
+#include "authoring/midi.h"
+#include "authoring/mml.h"
+#include "authoring/note_list.h"
+#include "authoring/script_lint.h"
+#include "authoring/script_text.h"
+#include "image/default_image.h"
+#include "image/image_check.h"
+#include "image/layout.h"
+
+namespace intro::authoring {
+
+namespace {
+
+std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw InputError("", "cannot be read");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string lowerExtension(const std::filesystem::path& p) {
+    std::string e = p.extension().string();
+    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return e;
+}
+
+}  // namespace
+
+CheckReport checkImageContents(const IntroImage& image, const std::string& name) {
+    CheckReport report;
+    // The script is left to the lint, which says where and why in the
+    // author's terms; the rest of the image to the limits check.
+    for (const LimitViolation& v : checkImage(image)) {
+        if (v.where.empty()) report.lines.push_back(name + ": " + v.message());
+    }
+    const auto script = image.bytes(layout::kScriptText, layout::kScriptTextSize);
+    for (const ScriptFinding& f : lintScript(script, LintContext::of(image))) {
+        report.lines.push_back(name + ": script byte " + std::to_string(f.offset) + ": " + f.message);
+    }
+    return report;
+}
+
+CheckReport checkManifestInputs(const Manifest& m) {
+    CheckReport report;
+    const IntroImage base = makeDefaultImage();
+    LintContext context = LintContext::of(base);
+    context.textAfterEndIsFinding = true;
+    auto attempt = [&](const std::filesystem::path& file, auto&& work) {
+        try {
+            work(readBytes(file));
+        } catch (const InputError& e) {
+            report.lines.push_back(file.string() + ": " + e.what());
+            report.unusable = true;
+        }
+    };
+    if (m.song) {
+        attempt(*m.song, [&](const std::vector<uint8_t>& bytes) {
+            const std::string ext = lowerExtension(*m.song);
+            const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            if (ext == ".mml") {
+                context.songNotes = parseMml(text).size();
+            } else if (ext == ".mid" || ext == ".midi") {
+                const MidiSong song = parseMidi(bytes, {m.midiTrack, m.midiPercussion});
+                context.songNotes = song.events.size();
+                for (const std::string& w : song.warnings) report.lines.push_back(m.song->string() + ": note: " + w);
+            } else if (ext == ".notes") {
+                context.songNotes = parseNoteList(text).events.size();
+            } else {
+                throw InputError("", "a song is .mml, .mid, .midi or .notes");
+            }
+        });
+    }
+    if (m.script) {
+        attempt(*m.script, [&](const std::vector<uint8_t>& bytes) {
+            const ConvertedScript script =
+                convertScript(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            for (const ScriptFinding& f : lintScript(script.bytes, context)) {
+                report.lines.push_back(m.script->string() + ": " + script.place(f.offset) + ": " + f.message);
+            }
+        });
+    }
+    for (const auto& [slot, file] : m.fonts) {
+        attempt(file, [&, &f = file](const std::vector<uint8_t>& bytes) {
+            const std::string ext = lowerExtension(f);
+            const LoadedFont font = ext == ".png" ? readFontSheet(bytes) : readPsfFont(bytes);
+            for (const std::string& w : font.warnings) report.lines.push_back(f.string() + ": note: " + w);
+        });
+    }
+    return report;
+}
+
+}  // namespace intro::authoring

@@ -1,0 +1,109 @@
+#include "authoring/script_text.h"
+
+#include "authoring/input_error.h"
+#include "host/cp437.h"
+
+namespace intro::authoring {
+
+namespace {
+
+constexpr std::string_view kEndMarker = "[END]";
+
+}  // namespace
+
+std::string ConvertedScript::place(size_t offset) const {
+    if (offset >= positions.size()) return "the end of the script";
+    return linePlace(positions[offset].line, positions[offset].column);
+}
+
+size_t findEndMarker(std::span<const uint8_t> script) {
+    const size_t n = script.size();
+    for (size_t i = 0; i + 1 < n;) {
+        if (script[i] != '[') {
+            ++i;
+            continue;
+        }
+        if (script[i + 1] == '[') {
+            i += 2;
+            continue;
+        }
+        if (script[i + 1] == 'E') {
+            size_t j = i + 2;
+            for (const char expected : std::string_view("ND]")) {
+                if (j >= n || script[j] != static_cast<uint8_t>(expected)) break;
+                ++j;
+            }
+            if (j == i + 5) return i;
+            i = j + 1;  // the byte that broke the marker is drawn, whatever it is
+            continue;
+        }
+        ++i;  // a command or a dropped "[": its letters are ordinary bytes here
+    }
+    return n;
+}
+
+ConvertedScript convertScript(std::string_view text) {
+    ConvertedScript out;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    bool joinPending = false;   // a line has been written and may need a space after it
+    bool noSpaceNext = false;   // the last line ended in "\"
+    SourcePosition lastEnd{1, 1};
+    for (size_t lineNumber = 1; !text.empty() || lineNumber == 1; ++lineNumber) {
+        const size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+        if (line.empty()) {
+            if (text.empty() && nl == std::string_view::npos) break;
+            continue;
+        }
+        bool joinNext = false;
+        if (line.ends_with("\\\\")) {
+            line.remove_suffix(1);
+        } else if (line.ends_with('\\')) {
+            line.remove_suffix(1);
+            joinNext = true;
+        }
+        const host::Cp437Line converted = host::utf8LineToCp437(line);
+        if (!converted) {
+            const host::Cp437DecodeError& e = *converted.error;
+            throw InputError(linePlace(lineNumber, e.column),
+                             e.kind == host::Cp437DecodeError::Kind::MalformedUtf8
+                                 ? "the text is not valid UTF-8"
+                                 : [&] {
+                                       std::string m = e.message();
+                                       const size_t colon = m.find(": ");
+                                       return colon == std::string::npos ? m : m.substr(colon + 2);
+                                   }());
+        }
+        if (joinPending && !noSpaceNext) {
+            out.bytes.push_back(' ');
+            out.positions.push_back(lastEnd);
+        }
+        size_t column = 1;
+        for (const uint8_t b : converted.bytes) {
+            out.bytes.push_back(b);
+            out.positions.push_back({lineNumber, column++});
+        }
+        lastEnd = {lineNumber, column};
+        joinPending = true;
+        noSpaceNext = joinNext;
+        if (nl == std::string_view::npos) break;
+    }
+    if (findEndMarker(out.bytes) == out.bytes.size()) {
+        for (const char c : kEndMarker) {
+            out.bytes.push_back(static_cast<uint8_t>(c));
+            out.positions.push_back(lastEnd);
+        }
+        out.addedEndMarker = true;
+    }
+    if (out.bytes.size() > kScriptCapacity) {
+        throw InputError(out.place(kScriptCapacity),
+                         "the script runs past the 7,000 bytes an image holds (" + std::to_string(out.bytes.size()) +
+                             " with the end marker)");
+    }
+    return out;
+}
+
+}  // namespace intro::authoring

@@ -1,0 +1,45 @@
+// The scroll script as an author writes it, a UTF-8 text file, turned into
+// the bytes of ScriptText in the text screen's code page.
+//
+// Line breaks: the lines of the file are joined with one space, so a
+// paragraph can be wrapped freely; a blank line adds nothing (it only lays
+// out the file); a line ending in "\" joins the next with no space at all
+// (the "\" is dropped; end a line with "\\" for one drawn backslash).
+// Trailing spaces and tabs of a line are dropped, as editors show none;
+// leading ones are kept, since spaces are spacing in a scroller. A byte-order
+// mark at the start is skipped, and CR LF line ends count as LF.
+// The end marker "[END]" is added when the text has none.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace intro::authoring {
+
+inline constexpr size_t kScriptCapacity = 7000;
+
+struct SourcePosition {
+    size_t line = 0;    // 1-based
+    size_t column = 0;  // 1-based, in characters
+};
+
+struct ConvertedScript {
+    std::vector<uint8_t> bytes;             // ending with the end marker
+    std::vector<SourcePosition> positions;  // of each byte; an added end marker at the end of the text
+    bool addedEndMarker = false;
+    // "line 3, column 7" for a byte of the script
+    std::string place(size_t offset) const;
+};
+
+// Throws InputError at the line and column of a character with no place in
+// code page 437, or of the first byte that does not fit the 7,000.
+ConvertedScript convertScript(std::string_view utf8);
+
+// Where the reader meets its first end marker, following the script's
+// grammar (so "[[END]" holds none); the size when there is none.
+size_t findEndMarker(std::span<const uint8_t> script);
+
+}  // namespace intro::authoring

@@ -1,0 +1,32 @@
+// The --events file: one JSON object a line, {"t": seconds, "type": ...},
+// in the order things happened on the emulated timeline.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "host/atomic_output.h"
+
+namespace host {
+
+// Emulated nanoseconds as seconds with all nine decimals: exact, no rounding.
+std::string secondsText(uint64_t timeNs);
+
+class EventLog {
+public:
+    explicit EventLog(const std::filesystem::path& path);  // throws OutputError
+    void mode(uint64_t timeNs, uint8_t mode);
+    void speaker(uint64_t timeNs, uint8_t gate, uint16_t divisor);
+    void key(uint64_t timeNs);
+    void end(uint64_t timeNs, uint8_t code);
+    void finish();
+
+private:
+    void line(uint64_t timeNs, const std::string& rest);
+
+    AtomicOutput out_;
+    std::string buffer_;
+};
+
+}  // namespace host

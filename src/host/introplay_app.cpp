@@ -1,0 +1,106 @@
+#include "host/introplay_app.h"
+
+#include <unistd.h>
+
+#include <memory>
+
+#include "host/atomic_output.h"
+#include "host/front_end.h"
+#include "host/options.h"
+#include "host/text_screen.h"
+#include "image/default_image.h"
+#include "image/image_check.h"
+#include "image/image_file.h"
+
+#ifndef INTRO_VERSION
+#define INTRO_VERSION "0"
+#endif
+
+namespace host {
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitLimits = 1;
+constexpr int kExitError = 2;
+
+// Fails before the run rather than after it when a file could never be
+// written there.
+void requireWritableDirectory(const std::filesystem::path& file) {
+    std::filesystem::path dir = file.parent_path();
+    if (dir.empty()) dir = ".";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec))
+        throw OutputError(file.string() + ": cannot be written (no directory " + dir.string() + ")");
+    if (::access(dir.c_str(), W_OK) != 0)
+        throw OutputError(file.string() + ": cannot be written (directory " + dir.string() +
+                          " is not writable)");
+}
+
+int play(const Options& o, const intro::IntroImage& image, std::ostream& out, std::ostream& err) {
+    std::unique_ptr<FrontEnd> frontEnd = o.headless ? makeHeadlessFrontEnd() : makeWindowFrontEnd();
+    if (!frontEnd) {
+        err << "introplay: the window player is not built in; use --headless\n";
+        return kExitError;
+    }
+    if (o.headless && o.keyAtNs.empty() && !o.untilNs) {
+        err << "introplay: a headless run needs --key-at or --until to end\n";
+        return kExitError;
+    }
+    const DosScreen screen = o.dosScreen ? loadDosScreen(*o.dosScreen) : defaultDosScreen();
+    for (const auto& shot : o.screenshots) requireWritableDirectory(shot.file);
+    if (o.textScreen) requireWritableDirectory(*o.textScreen);
+
+    const RunResult result = frontEnd->run({image, screen, o, out});
+    if (result.ended && result.textMode) out << result.topRow << "\n" << std::flush;
+    if (o.textScreen) {
+        if (!result.textMode)
+            throw OutputError(o.textScreen->string() +
+                              ": not written, the display was not in text mode when the run stopped");
+        AtomicOutput file(*o.textScreen);
+        file.write(result.textScreen);
+        file.commit();
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int runIntroplay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        const Options o = parseOptions(args);
+        if (o.help) {
+            out << usageText();
+            return kExitOk;
+        }
+        if (o.version) {
+            out << "introplay " INTRO_VERSION "\n";
+            return kExitOk;
+        }
+        const intro::IntroImage image = o.image ? intro::loadImageFile(*o.image) : intro::makeDefaultImage();
+        if (o.writeImage) intro::saveImageFile(image, *o.writeImage);
+        if (o.check) {
+            const auto violations = intro::checkImage(image);
+            const std::string name = o.image ? o.image->string() : "the built-in image";
+            for (const auto& v : violations) out << v.message() << "\n";
+            if (!violations.empty()) {
+                err << "introplay: " << name << " breaks " << violations.size()
+                    << (violations.size() == 1 ? " limit\n" : " limits\n");
+                return kExitLimits;
+            }
+            out << name << ": the image is valid\n";
+            return kExitOk;
+        }
+        if (o.writeImage) return kExitOk;
+        return play(o, image, out, err);
+    } catch (const UsageError& e) {
+        err << e.what() << "\n";
+    } catch (const intro::ImageFileError& e) {
+        err << "introplay: " << e.what() << "\n";
+    } catch (const OutputError& e) {
+        err << "introplay: " << e.what() << "\n";
+    }
+    return kExitError;
+}
+
+}  // namespace host

@@ -1,0 +1,54 @@
+// The command line of introplay.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// A command line that cannot be run; what() is one line for standard error.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ScreenshotRequest {
+    uint64_t timeNs = 0;
+    std::filesystem::path file;
+};
+
+struct Options {
+    std::optional<std::filesystem::path> image;  // none: the built-in image
+    bool headless = false;
+    std::vector<uint64_t> keyAtNs;  // in the order given
+    std::optional<uint64_t> untilNs;
+    std::vector<ScreenshotRequest> screenshots;
+    std::optional<std::filesystem::path> wav;
+    std::optional<std::filesystem::path> textScreen;
+    std::optional<std::filesystem::path> dosScreen;
+    std::optional<std::filesystem::path> events;
+    std::optional<std::filesystem::path> writeImage;
+    bool check = false;
+    bool help = false;
+    bool version = false;
+
+    // The options that make a run of the intro (as opposed to --check,
+    // --write-image, --help and --version, which end before it).
+    bool asksForRun() const { return !check && !writeImage && !help && !version; }
+};
+
+// The arguments after the program name. Throws UsageError.
+Options parseOptions(const std::vector<std::string>& args);
+
+// Emulated seconds as given on the command line ("1.5", "20", "0.25e1"),
+// to nanoseconds, rounded to the nearest. Throws UsageError naming `option`.
+uint64_t parseSeconds(const std::string& text, const std::string& option);
+
+// The text of --help.
+std::string usageText();
+
+}  // namespace host

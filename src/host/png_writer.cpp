@@ -1,0 +1,70 @@
+#include "host/png_writer.h"
+
+#include <png.h>
+
+#include "host/atomic_output.h"
+
+namespace host {
+
+namespace {
+
+void appendData(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
+
+[[noreturn]] void pngError(png_structp, png_const_charp message) { throw OutputError(message); }
+void pngWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+std::vector<uint8_t> encodePng(const pc::Frame& frame) {
+    if (frame.width <= 0 || frame.height <= 0 ||
+        frame.pixels.size() != static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height))
+        throw OutputError("no frame to write");
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    if (!png) throw OutputError("libpng cannot start");
+    png_infop info = png_create_info_struct(png);
+    struct Cleanup {
+        png_structp& png;
+        png_infop& info;
+        ~Cleanup() { png_destroy_write_struct(&png, &info); }
+    } cleanup{png, info};
+    if (!info) throw OutputError("libpng cannot start");
+
+    png_set_write_fn(png, &out, appendData, flushNothing);
+    const auto width = static_cast<png_uint_32>(frame.width);
+    const auto height = static_cast<png_uint_32>(frame.height);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(static_cast<size_t>(frame.width) * 3);
+    for (png_uint_32 y = 0; y < height; ++y) {
+        const uint32_t* src = frame.pixels.data() + static_cast<size_t>(y) * width;
+        for (png_uint_32 x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<uint8_t>(src[x] >> 16);
+            row[3 * x + 1] = static_cast<uint8_t>(src[x] >> 8);
+            row[3 * x + 2] = static_cast<uint8_t>(src[x]);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    return out;
+}
+
+void writePng(const std::filesystem::path& path, const pc::Frame& frame) {
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = encodePng(frame);
+    } catch (const OutputError& e) {
+        throw OutputError(path.string() + ": cannot be written (" + e.what() + ")");
+    }
+    AtomicOutput out(path);
+    out.write(bytes);
+    out.commit();
+}
+
+}  // namespace host

@@ -1,0 +1,42 @@
+// Which frame each screenshot shows: the display at time T shows the frame
+// taken at the start of the refresh in which T falls, so a screenshot at T is
+// the frame of refresh k where start(k) <= T < start(k + 1). Only the frames
+// of those refreshes are ever rendered.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "host/options.h"
+
+namespace host {
+
+using RefreshStart = std::function<uint64_t(uint64_t index)>;
+
+// The refresh in which timeNs falls, for refreshes that start at
+// refreshStart(k) (increasing, refreshStart(0) == 0) about periodNs apart.
+uint64_t refreshIndexAt(uint64_t timeNs, const RefreshStart& refreshStart, double periodNs);
+
+class ScreenshotSchedule {
+public:
+    ScreenshotSchedule(std::vector<ScreenshotRequest> requests, const RefreshStart& refreshStart,
+                       double periodNs);
+
+    struct Due {
+        uint64_t refreshIndex;
+        ScreenshotRequest request;
+    };
+    // The screenshots whose refresh has come by refresh `index` (those of
+    // earlier refreshes that were never announced included), in time order.
+    std::vector<Due> takeDue(uint64_t index);
+    // Those whose refresh never came.
+    std::vector<Due> takeRest();
+    bool empty() const { return next_ == due_.size(); }
+
+private:
+    std::vector<Due> due_;  // by refresh index
+    size_t next_ = 0;
+};
+
+}  // namespace host

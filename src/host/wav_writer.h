@@ -1,0 +1,33 @@
+// A WAV file of 16-bit mono PCM, streamed: samples go to disk as they come,
+// and the RIFF sizes are filled in when the file is finished.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "host/atomic_output.h"
+
+namespace host {
+
+inline constexpr size_t kWavHeaderSize = 44;
+
+// The canonical 44-byte header of a 16-bit mono PCM file of `samples` samples.
+std::array<uint8_t, kWavHeaderSize> wavHeader(uint64_t samples, uint32_t sampleRate);
+
+class WavWriter {
+public:
+    WavWriter(const std::filesystem::path& path, uint32_t sampleRate);  // throws OutputError
+    void add(std::span<const int16_t> samples);
+    // Writes the final header and puts the file in place.
+    void finish();
+    uint64_t samples() const { return samples_; }
+
+private:
+    AtomicOutput out_;
+    uint32_t rate_;
+    uint64_t samples_ = 0;
+};
+
+}  // namespace host
