@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "image/default_image.h"
 #include "image/layout.h"
 #include "machine/timer_services.h"
 #include "machine/vga_services.h"
+#include "pc/pc_model.h"
 #include "support/fake_pc.h"
 
 namespace intro {
@@ -42,8 +47,8 @@ TEST_F(Services, WaitRetraceDuringRetraceReturnsAtOnce) {
 }
 
 TEST(DelayTicks, FollowsTheCentisecondTable) {
-    const std::pair<uint16_t, uint16_t> cases[] = {{0, 1},  {1, 1},     {5, 2},        {10, 2},
-                                                   {50, 10}, {100, 19}, {65527, 11927}, {65535, 11927}};
+    const std::pair<uint16_t, uint16_t> cases[] = {
+        {0, 1}, {1, 1}, {5, 2}, {10, 2}, {50, 10}, {100, 19}, {65527, 11927}, {65535, 11927}};
     for (auto [n, t] : cases) EXPECT_EQ(delayTicksFor(n), t) << "n=" << n;
 }
 
@@ -65,6 +70,46 @@ TEST_F(Services, SpeakerToneDivisors) {
     EXPECT_EQ(pc.pitDivisor, 62798);
     speakerTone(player, 440);
     EXPECT_EQ(pc.pitDivisor, 2711);
+}
+
+}  // namespace
+}  // namespace intro
+
+namespace intro {
+namespace {
+
+// The character generator and the mode set on the real adapter model.
+struct AdapterServices : ::testing::Test {
+    std::unique_ptr<IntroImage> image = std::make_unique<IntroImage>(makeDefaultImage());
+    pc::PcModel model;
+    Player player{*image, model};
+};
+
+TEST_F(AdapterServices, CharGenRoundTripKeepsTheFontAndTextAddressing) {
+    model.writeByte({0xB800, 0}, 'A');
+    std::vector<uint8_t> font(kCharGenSize), again(kCharGenSize);
+    readCharGen(player, font.data());
+    // Glyph 'A' of the standard font is not blank; glyph 0 is.
+    EXPECT_TRUE(std::any_of(font.begin() + 32 * 'A', font.begin() + 32 * 'A' + 16,
+                            [](uint8_t b) { return b != 0; }));
+    EXPECT_TRUE(std::all_of(font.begin(), font.begin() + 32, [](uint8_t b) { return b == 0; }));
+    writeCharGen(player, font.data());
+    readCharGen(player, again.data());
+    EXPECT_EQ(again, font);
+    const std::vector<uint8_t> plane2(model.vga().plane(2), model.vga().plane(2) + kCharGenSize);
+    EXPECT_EQ(plane2, font);
+    // Colour text addressing again: B800 reaches characters and attributes.
+    EXPECT_EQ(model.readByte({0xB800, 0}), 'A');
+    model.writeByte({0xB800, 1}, 0x1E);
+    EXPECT_EQ(model.vga().textCharacter(0, 0), 'A');
+    EXPECT_EQ(model.vga().textAttribute(0, 0), 0x1E);
+}
+
+TEST_F(AdapterServices, TextModeSetTurnsTheDisplayBackOn) {
+    displayOff(player);
+    EXPECT_TRUE(model.vga().screenOff());
+    setVideoMode(player, kMode03h);
+    EXPECT_FALSE(model.vga().screenOff());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
+#include "image/default_image.h"
 #include "image/layout.h"
 #include "scroller/band.h"
 #include "scroller/glyphs.h"
@@ -58,12 +61,21 @@ TEST_F(Band, BouncingBandShowsEachExtremeTwiceAndNeverTheLimits) {
 }
 
 TEST_F(Band, LimitsTurnTheBandWhereItStands) {
-    kBandY.set(image, 100);
-    kMotion.set(image, 0);
-    run("[Tb 101]A");  // bottomLimit = bandY + 1 while moving down
-    moveBand(player);
-    EXPECT_EQ(kBandY.get(image), 100);
-    EXPECT_EQ(kMotion.get(image), 1);
+    // A limit command read in this frame's scroll step turns the band in the
+    // same frame's move, with bandY unchanged.
+    for (const char* script : {"[Tb 101]A", "[Tb 100]A", "[Tb 20]A"}) {
+        kBandY.set(image, 100);
+        kMotion.set(image, 0);
+        kBottomLimit.set(image, 165);
+        applyFontSettings(player);
+        setScript(script);
+        kPixelsSinceGlyph.set(image, 8);
+        scrollStep(player);
+        moveBand(player);
+        EXPECT_EQ(kBandY.get(image), 100) << script;
+        EXPECT_EQ(kMotion.get(image), 1) << script;
+    }
+    kBottomLimit.set(image, 101);
 
     // Limits two apart: the band settles and the motion flips every frame.
     run("[Tt 99]A");
@@ -74,6 +86,72 @@ TEST_F(Band, LimitsTurnTheBandWhereItStands) {
         motions.push_back(kMotion.get(image));
     }
     EXPECT_EQ(motions, (std::vector<uint8_t>{0, 1, 0, 1}));
+}
+
+// The rule, word for word: one row a step in 16-bit arithmetic, and back
+// again when the new row reaches the limit (unsigned compares).
+struct LiteralBand {
+    uint16_t y, top, bottom;
+    uint8_t motion;
+    void move() {
+        if (motion == 4) return;
+        if (motion == 0) {
+            y = static_cast<uint16_t>(y + 1);
+            if (y >= bottom) motion = 1, y = static_cast<uint16_t>(y - 1);
+        } else {
+            y = static_cast<uint16_t>(y - 1);
+            if (y <= top) motion = 0, y = static_cast<uint16_t>(y + 1);
+        }
+    }
+};
+
+TEST_F(Band, EveryValidBandMovesByTheLiteralRule) {
+    // Every start row and motion against limits inside their ranges: the
+    // guards for broken images never change a valid band's course.
+    for (uint16_t bottom = 0; bottom <= 166; bottom += 3)
+        for (const unsigned topValue : {0u, 1u, 2u, 40u, 99u, 164u, 165u, 300u, 65535u})
+            for (uint16_t y = 1; y <= 165; y = static_cast<uint16_t>(y + 4))
+                for (const unsigned motionValue : {0u, 1u, 4u, 200u}) {
+                    const auto top = static_cast<uint16_t>(topValue);
+                    const auto motion = static_cast<uint8_t>(motionValue);
+                    LiteralBand literal{y, top, bottom, motion};
+                    kBandY.set(image, y);
+                    kTopLimit.set(image, top);
+                    kBottomLimit.set(image, bottom);
+                    kMotion.set(image, motion);
+                    for (int frame = 0; frame < 12; ++frame) {
+                        literal.move();
+                        moveBand(player);
+                        ASSERT_EQ(kBandY.get(image), literal.y)
+                            << y << " " << top << " " << bottom << " " << int{motion} << " "
+                            << frame;
+                        ASSERT_EQ(kMotion.get(image), literal.motion);
+                    }
+                }
+}
+
+TEST_F(Band, ImageAsDeliveredShowsTheBarePictureUnderAStillBand) {
+    auto fresh = std::make_unique<IntroImage>(makeDefaultImage());
+    testing_pc::FakePc machine;
+    Player delivered{*fresh, machine};
+    applyFontSettings(delivered);
+    for (int frame = 0; frame < 100; ++frame) {
+        scrollStep(delivered);
+        moveBand(delivered);
+        composeBand(delivered);
+    }
+    EXPECT_EQ(kBandY.get(*fresh), 80);
+    EXPECT_EQ(kScriptCursor.get(*fresh), 0xFFFF);  // spaces only, the script restarting
+    const auto text = fresh->bytes(kScrollBuffer, kScrollRows * kScrollStride);
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](uint8_t b) { return b == 0; }));
+    for (size_t y = 0; y < 200; ++y)
+        for (size_t x = 0; x < 320; ++x) {
+            const size_t at = 320 * y + x;  // rows 80 to 113 and the 272-byte tail
+            const bool band = at >= 320 * 80 && at < 320 * 80 + kBandWorkSize;
+            ASSERT_EQ(machine.graphics[320 * y + x],
+                      band ? fresh->u8(kPicturePixels + 320 * y + x) : 0)
+                << x << "," << y;
+        }
 }
 
 TEST_F(Band, HostileLimitsAndRowsKeepTheBandOnThePicture) {
@@ -109,6 +187,16 @@ TEST_F(Band, TextCoversThePictureInsideTheClipWindowOnly) {
     EXPECT_EQ(screen(20, 85), picture(20, 85));
     EXPECT_EQ(screen(15, 86), picture(15, 86));
     EXPECT_EQ(scrollPixel(5, 25), 250);  // text outside the window stays in the buffer
+
+    // ...and shows once the shift carries it into the window.
+    setText(7, 22, 240);
+    composeBand(player);
+    EXPECT_EQ(screen(18, 87), picture(18, 87));
+    applyFontSettings(player);
+    kPixelsSinceGlyph.set(image, 0);  // no glyph this frame, only the shift by 4
+    scrollStep(player);
+    composeBand(player);
+    EXPECT_EQ(screen(18, 87), 240);
 
     // The image's window leaves column 319 bare.
     kClipLeft.set(image, 0);

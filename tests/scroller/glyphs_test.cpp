@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "image/layout.h"
 #include "scroller/glyphs.h"
 #include "scroller/script_reader.h"
@@ -134,6 +136,57 @@ TEST_F(Glyphs, AGlyphEntersEveryEightPixelsAtEverySpeed) {
         // The first frame draws a glyph, then one every 8 / speed frames.
         EXPECT_EQ(kScriptCursor.get(image) + 1, 24 * speed / 8) << "speed " << speed;
     }
+}
+
+TEST_F(Glyphs, FontAndColourCommandsApplyFromTheCharacterAfterThem) {
+    distinctColours();
+    customGlyph(3, 'A', kDiagonal);
+    selectFont(3, 0);  // 16 rows on band rows 9 to 24
+    const auto mapBefore = image.bytes(kColourMap, kColourMapSize);
+    const std::vector<uint8_t> colours(mapBefore.begin(), mapBefore.end());
+    setScript("A[Tf 0][Tc 77]A");
+    kPixelsSinceGlyph.set(image, 8);
+    for (int frame = 0; frame < 3; ++frame) scrollStep(player);  // a glyph in frames 1 and 3
+
+    // The second A: the ROM 8 x 8 glyph on band rows 13 to 20, all in colour 77.
+    for (size_t row = 0; row <= 33; ++row)
+        for (size_t x = 0; x < 8; ++x) {
+            const bool inGlyph = row >= 13 && row <= 20;
+            const uint8_t bits =
+                inGlyph ? testing_pc::romFontByte(3, 8 * 'A' + static_cast<uint32_t>(row - 13)) : 0;
+            ASSERT_EQ(glyphPixel(row, x), ((bits << x) & 0x80) ? 77 : 0) << row << "," << x;
+        }
+    // The first A, 8 pixels further left, keeps its font, place and colours.
+    for (size_t j = 0; j < 16; ++j)
+        for (size_t x = 0; x < 8; ++x) {
+            const bool set = (kDiagonal[j] << x) & 0x80;
+            ASSERT_EQ(scrollPixel(9 + j, 308 + x), set ? colours[8 * (8 + j) + x] : 0)
+                << j << "," << x;
+        }
+}
+
+TEST_F(Glyphs, SpeedCommandGovernsTheShiftOfTheFrameItIsReadIn) {
+    distinctColours();
+    customGlyph(3, 'A',
+                {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+                 0x80, 0x80});  // the glyph's left column only
+    selectFont(3, 0);
+    setScript("A[Ts 2]AAA");
+    kPixelsSinceGlyph.set(image, 8);
+    scrollStep(player);  // A enters, shift 4
+    scrollStep(player);  // shift 4
+    scrollStep(player);  // [Ts 2] and A: speed 8 already for this shift
+    EXPECT_EQ(kSpeed.get(image), 8);
+    EXPECT_EQ(kPixelsSinceGlyph.get(image), 8);
+    auto glyphStarts = [&] {
+        std::vector<size_t> starts;
+        for (size_t x = 280; x < 320; ++x)
+            if (scrollPixel(12, x) != 0) starts.push_back(x);
+        return starts;
+    };
+    EXPECT_EQ(glyphStarts(), (std::vector<size_t>{304, 312}));  // side by side, pitch 8
+    scrollStep(player);                                         // the next glyph enters at once
+    EXPECT_EQ(glyphStarts(), (std::vector<size_t>{296, 304, 312}));
 }
 
 TEST_F(Glyphs, ShiftLeavesStaleBytesInTheLastColumns) {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "image/default_image.h"
 #include "image/layout.h"
 #include "scroller/script_reader.h"
 #include "support/scroller_fixture.h"
@@ -44,6 +49,68 @@ TEST_F(ScriptReader, DrawsWhatTheGrammarLeavesOfTheScript) {
         setScript(c.script);
         EXPECT_EQ(fetch(c.drawn.size()), c.drawn) << "script " << c.script;
     }
+}
+
+// What a script leaves behind: the text it draws, every byte of the image
+// but the script's own (text, cursor, parameter buffer), the ticks waited and
+// the display state.
+struct ScriptOutcome {
+    std::string drawn;
+    std::vector<uint8_t> state;
+    uint32_t ticks = 0;
+    uint8_t clockingMode = 0;
+    bool operator==(const ScriptOutcome&) const = default;
+};
+
+ScriptOutcome outcomeOf(std::string_view script, size_t characters) {
+    testing_pc::FakePc machine;
+    auto owned = std::make_unique<IntroImage>(makeDefaultImage());
+    Player player{*owned, machine};
+    auto area = owned->bytes(kScriptText, kScriptTextSize);
+    std::copy(script.begin(), script.end(), area.begin());
+    ScriptOutcome out;
+    for (size_t i = 0; i < characters; ++i)
+        out.drawn.push_back(static_cast<char>(fetchTextChar(player)));
+    std::fill(area.begin(), area.end(), 0);
+    kScriptCursor.set(*owned, 0);
+    std::fill_n(owned->bytes(kParamBuffer, kParamBufferSize).begin(), kParamBufferSize, 0);
+    out.state.assign(owned->blocks.begin(), owned->blocks.end());
+    out.ticks = machine.tickCount;
+    out.clockingMode = machine.sequencer[1];
+    return out;
+}
+
+// Separators of any value, closing bytes after a ",", surplus parameters,
+// spaces around numbers and byte parameters above 255: each left-hand script
+// must do exactly what its plain spelling does.
+TEST(ScriptSpellings, RunTheSameCommandAsThePlainForm) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"[Tf:1]B", "[Tf 1]B"},
+        {"[Tf\0"
+         "1]B"s,
+         "[Tf 1]B"},
+        {"[Mx1]B", "[M 1]B"},
+        {"[M]1]B", "[M 1]B"},
+        {"[Sw 5,]B", "[Sw 5]B"},
+        {"[Sw 5,XB", "[Sw 5]B"},
+        {"[Cs 1,2,34]", "[Cs 1,2]4]"},  // surplus: "4]" is text
+        {"[Tg 2,1,2,3,4,5,6,7,8,9]B", "[Tg 2,1,2,3,4,5,6,7,8]]B"},
+        {"[Ti 2, 5]B", "[Ti 2,0]B"},  // a space in front: 0
+        {"[Ti 2,5 ]B", "[Ti 2,5]B"},  // a space behind: no harm
+        {"[Tl 0012]B", "[Tl 12]B"},
+        {"[Tw 259]B", "[Tw 3]B"},
+        {"[Sb 256]B", "[Sb 0]B"},
+        {"[M 258]B", "[M 2]B"},
+        {"[Pc 261,63,63,63]B", "[Pc 5,63,63,63]B"},
+    };
+    for (const auto& [spelling, plain] : cases) {
+        const auto expected = outcomeOf(plain, 3);
+        EXPECT_TRUE(outcomeOf(spelling, 3) == expected) << spelling << " vs " << plain;
+    }
+    // The plain forms do change something, so the comparisons above mean something.
+    EXPECT_FALSE(outcomeOf("[Tf 1]B", 3) == outcomeOf("B", 3));
+    EXPECT_FALSE(outcomeOf("[Sw 5]B", 3) == outcomeOf("B", 3));
+    EXPECT_FALSE(outcomeOf("[Ti 2,5]B", 3) == outcomeOf("[Ti 2,0]B", 3));
 }
 
 TEST_F(ScriptReader, EndMarkerDrawsASpaceAndRestartsTheScript) {

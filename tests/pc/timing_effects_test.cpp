@@ -1,0 +1,174 @@
+// The pace of the effects on the real PC model: which display refresh each
+// piece of work lands in, with the model's bus costs and retrace timing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/run_intro.h"
+#include "image/default_image.h"
+#include "image/layout.h"
+#include "machine/player.h"
+#include "machine/timer_services.h"
+#include "machine/vga_services.h"
+#include "palette/cycling.h"
+#include "palette/fades.h"
+#include "pc/pc_model.h"
+#include "scroller/glyphs.h"
+#include "transitions/transitions.h"
+
+namespace intro {
+namespace {
+
+using namespace layout;
+
+// The PC model, noting in which refresh the player's video writes and palette
+// writes land.
+class TimedPc : public pc::PcModel {
+   public:
+    std::map<uint64_t, uint32_t> videoBytesInRefresh;  // refresh -> bytes written to A000
+    std::vector<uint64_t> paletteWrites;               // refresh of each write from DAC entry 0
+    std::vector<uint64_t> bandCopies;                  // refresh of each band-sized copy
+
+    void out8(uint16_t port, uint8_t value) override {
+        if (port == kDacWriteIndex && value == 0) paletteWrites.push_back(refreshIndex());
+        pc::PcModel::out8(port, value);
+    }
+    void writeByte(pc::FarPtr a, uint8_t v) override {
+        const uint64_t at = refreshIndex();
+        pc::PcModel::writeByte(a, v);
+        if (a.segment == pc::kGraphicsSegment) ++videoBytesInRefresh[at];
+    }
+    void writeBlock(pc::FarPtr d, const uint8_t* s, size_t n) override {
+        const uint64_t at = refreshIndex();
+        pc::PcModel::writeBlock(d, s, n);
+        if (d.segment != pc::kGraphicsSegment) return;
+        videoBytesInRefresh[at] += static_cast<uint32_t>(n);
+        if (n == kBandWorkSize) bandCopies.push_back(at);
+    }
+    void forget() {
+        videoBytesInRefresh.clear();
+        paletteWrites.clear();
+        bandCopies.clear();
+    }
+};
+
+struct Timing : ::testing::Test {
+    std::unique_ptr<IntroImage> imagePtr = std::make_unique<IntroImage>(makeDefaultImage());
+    IntroImage& image = *imagePtr;
+    std::unique_ptr<TimedPc> pcPtr = std::make_unique<TimedPc>();
+    TimedPc& pc = *pcPtr;
+    Player player{image, pc, runFrame};
+
+    // Graphics mode with the picture palette and the font settings, as the
+    // driver leaves them before its main loop; the picture on the screen.
+    void enterGraphics() {
+        setVideoMode(player, kMode13h);
+        setPalette(player, 0, 256, image.bytes(kPicturePalette, kPaletteSize).data());
+        pc.writeBlock({pc::kGraphicsSegment, 0},
+                      image.bytes(kPicturePixels, kPicturePixelCount).data(), kPicturePixelCount);
+        applyFontSettings(player);
+        runFrame(player);  // settle on the refresh rhythm
+        pc.forget();
+    }
+    void allSlotsOff() {
+        for (unsigned s = 0; s < kCycleSlots; ++s) kCycleDirection.set(image, s, 2);
+    }
+    // Refreshes each of `count` frames took.
+    std::vector<uint64_t> frameLengths(int count) {
+        std::vector<uint64_t> lengths;
+        for (int i = 0; i < count; ++i) {
+            const uint64_t before = pc.refreshIndex();
+            runFrame(player);
+            lengths.push_back(pc.refreshIndex() - before);
+        }
+        return lengths;
+    }
+    static bool consecutive(const std::vector<uint64_t>& refreshes) {
+        for (size_t i = 1; i < refreshes.size(); ++i)
+            if (refreshes[i] != refreshes[i - 1] + 1) return false;
+        return true;
+    }
+};
+
+TEST_F(Timing, MainLoopFrameTakesOneRefreshAndTheBandLandsInIt) {
+    enterGraphics();
+    // The image's slot 0 steps on every second frame; both kinds take one refresh.
+    EXPECT_EQ(frameLengths(20), std::vector<uint64_t>(20, 1));
+    ASSERT_EQ(pc.bandCopies.size(), 20u);
+    EXPECT_TRUE(consecutive(pc.bandCopies));
+}
+
+TEST_F(Timing, CyclingThatMovesMoreThanAbout150EntriesMakesItsFrameTakeTwo) {
+    struct Case {
+        uint8_t first, last;  // one slot, stepping on every pass
+        uint64_t refreshes;
+    };
+    const Case cases[] = {{0, 1, 1},   {0, 99, 1},  {0, 149, 1},
+                          {0, 169, 2}, {0, 255, 2}, {200, 143, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entries " << int(c.first) << " to " << int(c.last));
+        allSlotsOff();
+        enterGraphics();
+        kCycleFirst.set(image, 0, c.first);
+        kCycleLast.set(image, 0, c.last);
+        kCycleDelay.set(image, 0, 0);
+        kCycleDirection.set(image, 0, 1);
+        EXPECT_EQ(frameLengths(6), std::vector<uint64_t>(6, c.refreshes));
+    }
+}
+
+TEST_F(Timing, EveryWipeStepTakesOneRefresh) {
+    struct Case {
+        unsigned index;
+        uint32_t steps, bytesPerStep;
+    };
+    const Case cases[] = {{1, 200, 320}, {2, 200, 320}, {3, 320, 200}, {4, 320, 200},
+                          {5, 100, 640}, {6, 100, 640}, {7, 160, 400}, {8, 160, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "transition " << c.index);
+        enterGraphics();
+        const uint64_t start = pc.refreshIndex();
+        transitionTable()[c.index](player);
+        // Step k copies its pixels in refresh start + k and ends on the next retrace.
+        EXPECT_EQ(pc.refreshIndex() - start, c.steps);
+        ASSERT_EQ(pc.videoBytesInRefresh.size(), c.steps);
+        uint64_t expected = start;
+        for (const auto& [refresh, bytes] : pc.videoBytesInRefresh) {
+            EXPECT_EQ(refresh, expected++);
+            EXPECT_EQ(bytes, c.bytesPerStep) << "refresh " << refresh;
+        }
+    }
+}
+
+TEST_F(Timing, FadeStepsTakeOneRefreshEach) {
+    enterGraphics();
+    fadeToBlack(player);
+    ASSERT_EQ(pc.paletteWrites.size(), 64u);
+    EXPECT_TRUE(consecutive(pc.paletteWrites));
+
+    pc.forget();
+    fadeInPicture(player);
+    // The blackout and the picture copy, then 64 steps in consecutive
+    // refreshes despite two waits a step.
+    ASSERT_EQ(pc.paletteWrites.size(), 65u);
+    const std::vector<uint64_t> steps(pc.paletteWrites.begin() + 1, pc.paletteWrites.end());
+    EXPECT_TRUE(consecutive(steps));
+}
+
+TEST_F(Timing, ClosingFadeStepWithItsFrameTakesOneRefresh) {
+    enterGraphics();
+    const uint64_t start = pc.refreshIndex();
+    fadeOutWithFrames(player);
+    ASSERT_EQ(pc.paletteWrites.size(), 64u);
+    EXPECT_TRUE(consecutive(pc.paletteWrites));
+    EXPECT_EQ(pc.paletteWrites.front(), start + 1);
+    // Each frame composes its band in the refresh of the step before it.
+    ASSERT_EQ(pc.bandCopies.size(), 63u);
+    for (size_t i = 0; i < 63; ++i) EXPECT_EQ(pc.bandCopies[i], pc.paletteWrites[i]) << i;
+}
+
+}  // namespace
+}  // namespace intro
