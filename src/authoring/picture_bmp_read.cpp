@@ -7,12 +7,15 @@ namespace intro::authoring {
 
 namespace {
 
-uint32_t le16(std::span<const uint8_t> d, size_t at) { return uint32_t{d[at]} | uint32_t{d[at + 1]} << 8; }
+uint32_t le16(std::span<const uint8_t> d, size_t at) {
+    return uint32_t{d[at]} | uint32_t{d[at + 1]} << 8;
+}
 uint32_t le32(std::span<const uint8_t> d, size_t at) { return le16(d, at) | le16(d, at + 2) << 16; }
 
 void need(std::span<const uint8_t> file, uint64_t end, const char* what) {
     if (file.size() < end)
-        throw InputError(bytePlace(file.size()), std::string("the file ends inside ") + what + " (truncated)");
+        throw InputError(bytePlace(file.size()),
+                         std::string("the file ends inside ") + what + " (truncated)");
 }
 
 // Run-length encoded pixels, bottom row first. Pixels a run leaves out stay
@@ -21,7 +24,8 @@ void decodeRle(std::span<const uint8_t> d, size_t at, unsigned bits, std::vector
     size_t x = 0;
     size_t row = 0;  // counted from the bottom
     auto put = [&](uint8_t index) {
-        if (x < kPictureWidth && row < kPictureHeight) out[(kPictureHeight - 1 - row) * kPictureWidth + x] = index;
+        if (x < kPictureWidth && row < kPictureHeight)
+            out[(kPictureHeight - 1 - row) * kPictureWidth + x] = index;
         ++x;
     };
     // Every pass takes at least two bytes, so the loop ends with the data.
@@ -46,11 +50,14 @@ void decodeRle(std::span<const uint8_t> d, size_t at, unsigned bits, std::vector
             const size_t bytes = bits == 8 ? value : (value + 1u) / 2;
             need(d, at + bytes, "a run of literal pixels");
             for (unsigned i = 0; i < value; ++i)
-                put(bits == 8 ? d[at + i] : static_cast<uint8_t>(i % 2 == 0 ? d[at + i / 2] >> 4 : d[at + i / 2] & 15));
+                put(bits == 8 ? d[at + i]
+                              : static_cast<uint8_t>(i % 2 == 0 ? d[at + i / 2] >> 4
+                                                                : d[at + i / 2] & 15));
             at += (bytes + 1) & ~size_t{1};  // literal runs fill whole words
         }
     }
-    throw InputError(bytePlace(d.size()), "the file ends inside the run-length encoded pixels (truncated)");
+    throw InputError(bytePlace(d.size()),
+                     "the file ends inside the run-length encoded pixels (truncated)");
 }
 
 }  // namespace
@@ -77,7 +84,8 @@ std::optional<IndexedPicture> readIndexedBmp(std::span<const uint8_t> d) {
         paletteCount = le32(d, 46);
         paletteEntryBytes = 4;
     } else {
-        throw InputError(bytePlace(14), "unknown BMP header of " + std::to_string(headerSize) + " bytes");
+        throw InputError(bytePlace(14),
+                         "unknown BMP header of " + std::to_string(headerSize) + " bytes");
     }
     const bool topDown = height < 0;
     requirePictureSize(width < 0 ? UINT64_MAX : static_cast<uint64_t>(width),
@@ -86,9 +94,11 @@ std::optional<IndexedPicture> readIndexedBmp(std::span<const uint8_t> d) {
 
     const bool rle = compression == 1 || compression == 2;
     if (compression != 0 && !(compression == 1 && bits == 8) && !(compression == 2 && bits == 4))
-        throw InputError(bytePlace(30), "BMP compression " + std::to_string(compression) + " of a " +
-                                            std::to_string(bits) + "-bit picture is not supported");
-    if (rle && topDown) throw InputError(bytePlace(22), "a run-length encoded BMP cannot be stored top row first");
+        throw InputError(bytePlace(30), "BMP compression " + std::to_string(compression) +
+                                            " of a " + std::to_string(bits) +
+                                            "-bit picture is not supported");
+    if (rle && topDown)
+        throw InputError(bytePlace(22), "a run-length encoded BMP cannot be stored top row first");
 
     IndexedPicture picture;
     const uint32_t maxEntries = 1u << bits;
@@ -101,7 +111,8 @@ std::optional<IndexedPicture> readIndexedBmp(std::span<const uint8_t> d) {
     }
 
     picture.indices.assign(kPictureWidth * kPictureHeight, 0);
-    if (pixelStart > d.size()) throw InputError(bytePlace(10), "the pixels start past the end of the file (truncated)");
+    if (pixelStart > d.size())
+        throw InputError(bytePlace(10), "the pixels start past the end of the file (truncated)");
     if (rle) {
         decodeRle(d, pixelStart, bits, picture.indices);
         return picture;

@@ -20,10 +20,11 @@ void appendToVector(png_structp png, png_bytep data, png_size_t length) {
 void flushNothing(png_structp) {}
 
 // False when libpng gave up. Plain data only across setjmp.
-bool encode(png_structp png, png_infop info, const PictureBlock& block, png_color* palette, png_unknown_chunk* header) {
+bool encode(png_structp png, png_infop info, const PictureBlock& block, png_color* palette,
+            png_unknown_chunk* header) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_IHDR(png, info, kPictureWidth, kPictureHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, kPictureWidth, kPictureHeight, 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, palette, 256);
     if (header) {
         png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, header->name, 1);
@@ -52,7 +53,8 @@ std::vector<uint8_t> pictureToPng(const PictureBlock& block) {
         palette[i] = {level(0), level(1), level(2)};
     }
     png_unknown_chunk headerChunk{};
-    const bool headerSet = std::any_of(block.begin(), block.begin() + kPictureHeaderSize, [](uint8_t b) { return b; });
+    const bool headerSet =
+        std::any_of(block.begin(), block.begin() + kPictureHeaderSize, [](uint8_t b) { return b; });
     if (headerSet) {
         std::copy_n("prHd", 5, reinterpret_cast<char*>(headerChunk.name));
         headerChunk.data = const_cast<png_bytep>(block.data());

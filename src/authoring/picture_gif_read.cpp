@@ -10,11 +10,14 @@ namespace intro::authoring {
 
 namespace {
 
-uint32_t le16(std::span<const uint8_t> d, size_t at) { return uint32_t{d[at]} | uint32_t{d[at + 1]} << 8; }
+uint32_t le16(std::span<const uint8_t> d, size_t at) {
+    return uint32_t{d[at]} | uint32_t{d[at + 1]} << 8;
+}
 
 void need(std::span<const uint8_t> file, uint64_t end, const char* what) {
     if (file.size() < end)
-        throw InputError(bytePlace(file.size()), std::string("the file ends inside ") + what + " (truncated)");
+        throw InputError(bytePlace(file.size()),
+                         std::string("the file ends inside ") + what + " (truncated)");
 }
 
 // Skips a chain of data sub-blocks; returns the offset after its terminator.
@@ -31,9 +34,11 @@ size_t skipSubBlocks(std::span<const uint8_t> d, size_t at) {
 
 // Decodes the LZW stream in the sub-blocks at `at` into `pixels` (up to its
 // size); returns how many pixels it produced.
-size_t decodeLzw(std::span<const uint8_t> d, size_t at, unsigned minCodeSize, std::vector<uint8_t>& pixels) {
+size_t decodeLzw(std::span<const uint8_t> d, size_t at, unsigned minCodeSize,
+                 std::vector<uint8_t>& pixels) {
     if (minCodeSize < 2 || minCodeSize > 8)
-        throw InputError(bytePlace(at - 1), "a GIF code size of " + std::to_string(minCodeSize) + " is not valid");
+        throw InputError(bytePlace(at - 1),
+                         "a GIF code size of " + std::to_string(minCodeSize) + " is not valid");
     constexpr unsigned kMaxCodes = 4096;
     std::array<uint16_t, kMaxCodes> prefix{};
     std::array<uint8_t, kMaxCodes> suffix{};
@@ -107,7 +112,8 @@ std::vector<Rgb8> colourTable(std::span<const uint8_t> d, size_t at, unsigned si
     const size_t count = size_t{2} << sizeBits;
     need(d, at + 3 * count, "a GIF colour table");
     std::vector<Rgb8> table;
-    for (size_t i = 0; i < count; ++i) table.push_back({d[at + 3 * i], d[at + 3 * i + 1], d[at + 3 * i + 2]});
+    for (size_t i = 0; i < count; ++i)
+        table.push_back({d[at + 3 * i], d[at + 3 * i + 1], d[at + 3 * i + 2]});
     return table;
 }
 
@@ -141,21 +147,23 @@ IndexedPicture readGif(std::span<const uint8_t> d) {
             const uint8_t flags = d[at + 9];
             at += 10;
             if (left + width > kPictureWidth || top + height > kPictureHeight)
-                throw InputError(bytePlace(at - 10), "the GIF's image (" + std::to_string(width) + " x " +
-                                                         std::to_string(height) + " at " + std::to_string(left) +
-                                                         ", " + std::to_string(top) +
-                                                         ") lies outside its 320 x 200 screen");
+                throw InputError(bytePlace(at - 10),
+                                 "the GIF's image (" + std::to_string(width) + " x " +
+                                     std::to_string(height) + " at " + std::to_string(left) + ", " +
+                                     std::to_string(top) + ") lies outside its 320 x 200 screen");
             if (flags & 0x80) {
                 picture.palette = colourTable(d, at, flags & 7);
                 at += 3 * picture.palette.size();
             }
             if (picture.palette.size() > 256) picture.palette.resize(256);
-            if (picture.palette.empty()) picture.warnings.push_back("the GIF has no colour table; its colours are black");
+            if (picture.palette.empty())
+                picture.warnings.push_back("the GIF has no colour table; its colours are black");
             need(d, at + 1, "the GIF pixels");
             std::vector<uint8_t> frame(width * height);
             const size_t produced = decodeLzw(d, at + 1, d[at], frame);
             if (produced < frame.size())
-                picture.warnings.push_back("the GIF's pixels end early; the rest show the background colour");
+                picture.warnings.push_back(
+                    "the GIF's pixels end early; the rest show the background colour");
             const bool interlaced = (flags & 0x40) != 0;
             // Interlaced rows come in four passes: every 8th from 0, every
             // 8th from 4, every 4th from 2, every 2nd from 1.

@@ -23,7 +23,8 @@ Format formatOf(std::span<const uint8_t> f) {
     static constexpr uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (f.size() >= 8 && std::memcmp(f.data(), kPng, 8) == 0) return Format::Png;
     if (f.size() >= 2 && f[0] == 'B' && f[1] == 'M') return Format::Bmp;
-    if (f.size() >= 6 && (std::memcmp(f.data(), "GIF87a", 6) == 0 || std::memcmp(f.data(), "GIF89a", 6) == 0))
+    if (f.size() >= 6 &&
+        (std::memcmp(f.data(), "GIF87a", 6) == 0 || std::memcmp(f.data(), "GIF89a", 6) == 0))
         return Format::Gif;
     throw InputError("", "not a PNG, BMP or GIF picture");
 }
@@ -38,20 +39,22 @@ void storePalette(PictureBlock& block, std::span<const Rgb8> colours) {
 }
 
 void storePixels(PictureBlock& block, std::span<const uint8_t> indices) {
-    std::memcpy(block.data() + kPicturePixelsOffset, indices.data(), kPictureWidth * kPictureHeight);
+    std::memcpy(block.data() + kPicturePixelsOffset, indices.data(),
+                kPictureWidth * kPictureHeight);
 }
 
 // A picture with no palette: decoded by stb_image, laid over black, reduced.
 ImportedPicture importTrueColour(std::span<const uint8_t> file, const PictureOptions& options) {
-    if (file.size() > static_cast<size_t>(INT32_MAX)) throw InputError("", "the file is too large for a picture");
+    if (file.size() > static_cast<size_t>(INT32_MAX))
+        throw InputError("", "the file is too large for a picture");
     const auto* data = reinterpret_cast<const stbi_uc*>(file.data());
     const int length = static_cast<int>(file.size());
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels))
         throw InputError("", std::string("damaged picture (") + stbi_failure_reason() + ")");
     requirePictureSize(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
-    std::unique_ptr<stbi_uc, void (*)(void*)> rgba(stbi_load_from_memory(data, length, &width, &height, &channels, 4),
-                                                   stbi_image_free);
+    std::unique_ptr<stbi_uc, void (*)(void*)> rgba(
+        stbi_load_from_memory(data, length, &width, &height, &channels, 4), stbi_image_free);
     if (!rgba) throw InputError("", std::string("damaged picture (") + stbi_failure_reason() + ")");
     requirePictureSize(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
 
@@ -74,7 +77,8 @@ ImportedPicture importTrueColour(std::span<const uint8_t> file, const PictureOpt
 void requirePictureSize(uint64_t width, uint64_t height) {
     if (width != kPictureWidth || height != kPictureHeight) {
         const std::string w = width > UINT32_MAX ? std::string("?") : std::to_string(width);
-        throw InputError("", "the picture is " + w + " x " + std::to_string(height) + ", an intro's is 320 x 200");
+        throw InputError("", "the picture is " + w + " x " + std::to_string(height) +
+                                 ", an intro's is 320 x 200");
     }
 }
 
@@ -87,7 +91,8 @@ ImportedPicture importPicture(std::span<const uint8_t> file, const PictureOption
     if (!indexed) {
         ImportedPicture out = importTrueColour(file, options);
         if (format == Format::Png) {
-            if (auto header = pngHeaderChunk(file)) std::memcpy(out.block.data(), header->data(), header->size());
+            if (auto header = pngHeaderChunk(file))
+                std::memcpy(out.block.data(), header->data(), header->size());
         }
         return out;
     }
@@ -97,23 +102,30 @@ ImportedPicture importPicture(std::span<const uint8_t> file, const PictureOption
     storePalette(out.block, indexed->palette);
     storePixels(out.block, indexed->indices);
     if (format == Format::Png) {
-        if (auto header = pngHeaderChunk(file)) std::memcpy(out.block.data(), header->data(), header->size());
+        if (auto header = pngHeaderChunk(file))
+            std::memcpy(out.block.data(), header->data(), header->size());
     }
     const bool anyReserved = std::any_of(options.reserved.begin(), options.reserved.end(),
                                          [](const ReservedRange& r) { return !r.colours.empty(); });
     if (anyReserved)
-        out.warnings.push_back("the picture has a palette of its own; the reserved entries are not applied to it");
+        out.warnings.push_back(
+            "the picture has a palette of its own; the reserved entries are not applied to it");
     return out;
 }
 
-ImportedPicture importPictureFile(const std::filesystem::path& path, const PictureOptions& options) {
+ImportedPicture importPictureFile(const std::filesystem::path& path,
+                                  const PictureOptions& options) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError(path.string(), std::string("cannot be read (") + std::strerror(errno) + ")");
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in)
+        throw InputError(path.string(),
+                         std::string("cannot be read (") + std::strerror(errno) + ")");
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
     try {
         return importPicture(bytes, options);
     } catch (const InputError& e) {
-        throw InputError(e.place().empty() ? path.string() : path.string() + ": " + e.place(), e.reason());
+        throw InputError(e.place().empty() ? path.string() : path.string() + ": " + e.place(),
+                         e.reason());
     }
 }
 

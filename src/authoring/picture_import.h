@@ -35,7 +35,7 @@ namespace intro::authoring {
 inline constexpr size_t kPictureWidth = 320;
 inline constexpr size_t kPictureHeight = 200;
 inline constexpr size_t kPictureHeaderSize = 10;
-inline constexpr size_t kPicturePaletteOffset = 10;   // within the PictureBlock
+inline constexpr size_t kPicturePaletteOffset = 10;  // within the PictureBlock
 inline constexpr size_t kPicturePixelsOffset = 778;  // within the PictureBlock
 
 using PictureBlock = std::array<uint8_t, kPictureBlockSize>;
@@ -60,8 +60,9 @@ struct PictureOptions {
 
 struct ImportedPicture {
     PictureBlock block{};
-    bool indexed = false;               // the file's own palette was kept
-    std::vector<std::string> warnings;  // one line each, e.g. reserved entries an indexed picture ignores
+    bool indexed = false;  // the file's own palette was kept
+    std::vector<std::string>
+        warnings;  // one line each, e.g. reserved entries an indexed picture ignores
 };
 
 // The picture from a file's bytes. Throws InputError (no file name: the
@@ -72,14 +73,16 @@ ImportedPicture importPicture(std::span<const uint8_t> file, const PictureOption
 
 // The same from a file; the InputError's place is the file's name, so
 // what() is one line naming the file and the reason.
-ImportedPicture importPictureFile(const std::filesystem::path& path, const PictureOptions& options = {});
+ImportedPicture importPictureFile(const std::filesystem::path& path,
+                                  const PictureOptions& options = {});
 
 // The palette of a PictureBlock as 8-bit levels, and its pixels.
 inline std::span<const uint8_t> picturePalette(const PictureBlock& b) {
     return std::span<const uint8_t>(b).subspan(kPicturePaletteOffset, 768);
 }
 inline std::span<const uint8_t> picturePixels(const PictureBlock& b) {
-    return std::span<const uint8_t>(b).subspan(kPicturePixelsOffset, kPictureWidth * kPictureHeight);
+    return std::span<const uint8_t>(b).subspan(kPicturePixelsOffset,
+                                               kPictureWidth * kPictureHeight);
 }
 
 }  // namespace intro::authoring

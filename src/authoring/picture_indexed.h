@@ -31,6 +31,7 @@ IndexedPicture readGif(std::span<const uint8_t> file);
 
 // The 10 header bytes a PNG written by extract carries when they were not
 // zero (a private chunk "prHd"); nothing when it has none.
-std::optional<std::array<uint8_t, kPictureHeaderSize>> pngHeaderChunk(std::span<const uint8_t> file);
+std::optional<std::array<uint8_t, kPictureHeaderSize>> pngHeaderChunk(
+    std::span<const uint8_t> file);
 
 }  // namespace intro::authoring

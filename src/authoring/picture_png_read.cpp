@@ -44,7 +44,8 @@ struct PngState {
     int colourType = 0;
     png_color palette[256]{};
     int paletteCount = 0;
-    uint8_t* indices = nullptr;  // 320 x 200, filled when the picture is indexed and of the right size
+    uint8_t* indices =
+        nullptr;  // 320 x 200, filled when the picture is indexed and of the right size
 };
 
 // False when libpng gave up (its message is in the reader).
@@ -54,7 +55,8 @@ bool decode(png_structp png, png_infop info, PngState& s) {
     s.width = png_get_image_width(png, info);
     s.height = png_get_image_height(png, info);
     s.colourType = png_get_color_type(png, info);
-    if (s.width != kPictureWidth || s.height != kPictureHeight || s.colourType != PNG_COLOR_TYPE_PALETTE)
+    if (s.width != kPictureWidth || s.height != kPictureHeight ||
+        s.colourType != PNG_COLOR_TYPE_PALETTE)
         return true;
     png_colorp entries = nullptr;
     png_get_PLTE(png, info, &entries, &s.paletteCount);
@@ -93,11 +95,13 @@ std::optional<IndexedPicture> readIndexedPng(std::span<const uint8_t> file) {
     requirePictureSize(state.width, state.height);
     if (state.colourType != PNG_COLOR_TYPE_PALETTE) return std::nullopt;
     for (int i = 0; i < state.paletteCount; ++i)
-        picture.palette.push_back({state.palette[i].red, state.palette[i].green, state.palette[i].blue});
+        picture.palette.push_back(
+            {state.palette[i].red, state.palette[i].green, state.palette[i].blue});
     return picture;
 }
 
-std::optional<std::array<uint8_t, kPictureHeaderSize>> pngHeaderChunk(std::span<const uint8_t> file) {
+std::optional<std::array<uint8_t, kPictureHeaderSize>> pngHeaderChunk(
+    std::span<const uint8_t> file) {
     // Chunks after the 8-byte signature: length, type, data, CRC. Each step
     // moves forward by at least 12 bytes, so the walk ends.
     for (size_t at = 8; at + 12 <= file.size();) {

@@ -26,12 +26,14 @@ template <typename T>
 using LiqPtr = std::unique_ptr<T, LiqDeleter>;
 
 [[noreturn]] void quantiserFailed(liq_error error) {
-    throw InputError("", "the colour quantiser failed (libimagequant error " + std::to_string(int(error)) + ")");
+    throw InputError(
+        "", "the colour quantiser failed (libimagequant error " + std::to_string(int(error)) + ")");
 }
 
 }  // namespace
 
-QuantisedPicture quantisePicture(std::span<const uint8_t> rgb, size_t pixelCount, const PictureOptions& options) {
+QuantisedPicture quantisePicture(std::span<const uint8_t> rgb, size_t pixelCount,
+                                 const PictureOptions& options) {
     QuantisedPicture out;
     out.indices.assign(pixelCount, 0);
 
@@ -43,12 +45,13 @@ QuantisedPicture quantisePicture(std::span<const uint8_t> rgb, size_t pixelCount
         if (range.colours.empty()) continue;
         const size_t last = size_t{range.first} + range.colours.size() - 1;
         if (last > 255)
-            throw InputError("", "reserved entries " + std::to_string(range.first) + " to " + std::to_string(last) +
-                                     " pass entry 255");
+            throw InputError("", "reserved entries " + std::to_string(range.first) + " to " +
+                                     std::to_string(last) + " pass entry 255");
         for (size_t i = 0; i < range.colours.size(); ++i) {
             const size_t entry = range.first + i;
             if (reserved[entry])
-                throw InputError("", "palette entry " + std::to_string(entry) + " is reserved twice");
+                throw InputError("",
+                                 "palette entry " + std::to_string(entry) + " is reserved twice");
             reserved[entry] = true;
             out.palette[entry] = range.colours[i];
             reservedEntryOf.try_emplace(key(range.colours[i]), static_cast<uint8_t>(entry));
@@ -90,7 +93,8 @@ QuantisedPicture quantisePicture(std::span<const uint8_t> rgb, size_t pixelCount
     }
     if (freeEntries.size() < 2)
         throw InputError("", "the reserved entries leave " + std::to_string(freeEntries.size()) +
-                                 " palette entries for the picture's " + std::to_string(histogram.size()) +
+                                 " palette entries for the picture's " +
+                                 std::to_string(histogram.size()) +
                                  " other colours; at least 2 are needed");
 
     LiqPtr<liq_attr> attr(liq_attr_create());
@@ -104,17 +108,21 @@ QuantisedPicture quantisePicture(std::span<const uint8_t> rgb, size_t pixelCount
         e != LIQ_OK)
         quantiserFailed(e);
     liq_result* rawResult = nullptr;
-    if (liq_error e = liq_histogram_quantize(hist.get(), attr.get(), &rawResult); e != LIQ_OK) quantiserFailed(e);
+    if (liq_error e = liq_histogram_quantize(hist.get(), attr.get(), &rawResult); e != LIQ_OK)
+        quantiserFailed(e);
     LiqPtr<liq_result> result(rawResult);
     liq_set_dithering_level(result.get(), std::clamp(options.dithering, 0.0f, 1.0f));
 
     std::vector<liq_color> rgba(pixelCount);
-    for (size_t p = 0; p < pixelCount; ++p) rgba[p] = {rgb[3 * p], rgb[3 * p + 1], rgb[3 * p + 2], 255};
-    LiqPtr<liq_image> image(liq_image_create_rgba(attr.get(), rgba.data(), static_cast<int>(kPictureWidth),
+    for (size_t p = 0; p < pixelCount; ++p)
+        rgba[p] = {rgb[3 * p], rgb[3 * p + 1], rgb[3 * p + 2], 255};
+    LiqPtr<liq_image> image(liq_image_create_rgba(attr.get(), rgba.data(),
+                                                  static_cast<int>(kPictureWidth),
                                                   static_cast<int>(pixelCount / kPictureWidth), 0));
     if (!image) throw InputError("", "out of memory quantising the picture");
     std::vector<uint8_t> remapped(pixelCount);
-    if (liq_error e = liq_write_remapped_image(result.get(), image.get(), remapped.data(), remapped.size());
+    if (liq_error e =
+            liq_write_remapped_image(result.get(), image.get(), remapped.data(), remapped.size());
         e != LIQ_OK)
         quantiserFailed(e);
 
@@ -125,7 +133,8 @@ QuantisedPicture quantisePicture(std::span<const uint8_t> rgb, size_t pixelCount
         out.palette[freeEntries[i]] = {c.r, c.g, c.b};
     }
     for (size_t p = 0; p < pixelCount; ++p) {
-        if (!isReservedPixel[p]) out.indices[p] = freeEntries[std::min<size_t>(remapped[p], count - 1)];
+        if (!isReservedPixel[p])
+            out.indices[p] = freeEntries[std::min<size_t>(remapped[p], count - 1)];
     }
     return out;
 }

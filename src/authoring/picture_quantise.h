@@ -19,6 +19,7 @@ struct QuantisedPicture {
 // `rgb`: three bytes a pixel, `pixelCount` pixels. Throws InputError for
 // reserved ranges that overlap or pass entry 255, or that leave fewer than
 // two entries for the picture's other colours.
-QuantisedPicture quantisePicture(std::span<const uint8_t> rgb, size_t pixelCount, const PictureOptions& options);
+QuantisedPicture quantisePicture(std::span<const uint8_t> rgb, size_t pixelCount,
+                                 const PictureOptions& options);
 
 }  // namespace intro::authoring

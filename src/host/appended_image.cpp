@@ -35,7 +35,8 @@ void putLe32(uint8_t* p, uint32_t v) {
 // A file opened for reading, closed on every way out.
 struct ReadFile {
     int fd;
-    explicit ReadFile(const std::filesystem::path& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit ReadFile(const std::filesystem::path& path)
+        : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
     ~ReadFile() {
         if (fd >= 0) ::close(fd);
     }
@@ -63,7 +64,8 @@ Found inspect(const std::filesystem::path& path) {
     const ReadFile file(path);
     if (file.fd < 0) fail(path, std::string("cannot be read (") + std::strerror(errno) + ")");
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0) fail(path, std::string("cannot be read (") + std::strerror(errno) + ")");
+    if (::fstat(file.fd, &st) != 0)
+        fail(path, std::string("cannot be read (") + std::strerror(errno) + ")");
     if (!S_ISREG(st.st_mode)) fail(path, "is not a regular file");
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     if (size < kTrailerSize) return {size, std::nullopt};
@@ -83,7 +85,8 @@ Found inspect(const std::filesystem::path& path) {
         fail(path, damaged + "its size is " + std::to_string(imageSize) + " bytes, an image has " +
                        std::to_string(intro::kImageFileSize));
     if (imageSize > size - kTrailerSize)
-        fail(path, damaged + "its size of " + std::to_string(imageSize) + " bytes is more than the file holds");
+        fail(path, damaged + "its size of " + std::to_string(imageSize) +
+                       " bytes is more than the file holds");
     const uint64_t imageStart = size - kTrailerSize - imageSize;
     std::vector<uint8_t> bytes(imageSize);
     if (!readAt(file.fd, bytes.data(), bytes.size(), imageStart))
@@ -92,7 +95,8 @@ Found inspect(const std::filesystem::path& path) {
     const uint32_t actual = crc32(bytes);
     if (stored != actual) {
         char detail[80];
-        std::snprintf(detail, sizeof detail, "its checksum is %08x, the image's bytes give %08x", stored, actual);
+        std::snprintf(detail, sizeof detail, "its checksum is %08x, the image's bytes give %08x",
+                      stored, actual);
         fail(path, damaged + detail);
     }
     return {imageStart, intro::imageFromBytes(bytes, path.string())};
@@ -126,7 +130,8 @@ void appendImage(const std::filesystem::path& player, const intro::IntroImage& i
     const ReadFile in(player);
     if (in.fd < 0) fail(player, std::string("cannot be read (") + std::strerror(errno) + ")");
     struct stat st {};
-    if (::fstat(in.fd, &st) != 0) fail(player, std::string("cannot be read (") + std::strerror(errno) + ")");
+    if (::fstat(in.fd, &st) != 0)
+        fail(player, std::string("cannot be read (") + std::strerror(errno) + ")");
 
     std::filesystem::path dir = output.parent_path();
     if (dir.empty()) dir = ".";
@@ -146,16 +151,19 @@ void appendImage(const std::filesystem::path& player, const intro::IntroImage& i
         while (done < count) {
             const ssize_t n = ::write(fd, data + done, count - done);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) abandon(output, std::string("cannot be written (") + std::strerror(errno) + ")");
+            if (n < 0)
+                abandon(output, std::string("cannot be written (") + std::strerror(errno) + ")");
             done += static_cast<size_t>(n);
         }
     };
 
     std::vector<uint8_t> buffer(1 << 16);
     for (uint64_t at = 0; at < playerSize;) {
-        const size_t chunk = static_cast<size_t>(std::min<uint64_t>(buffer.size(), playerSize - at));
+        const size_t chunk =
+            static_cast<size_t>(std::min<uint64_t>(buffer.size(), playerSize - at));
         if (!readAt(in.fd, buffer.data(), chunk, at))
-            abandon(player, std::string("cannot be read (") + std::strerror(errno ? errno : EIO) + ")");
+            abandon(player,
+                    std::string("cannot be read (") + std::strerror(errno ? errno : EIO) + ")");
         writeAll(buffer.data(), chunk);
         at += chunk;
     }
@@ -168,7 +176,8 @@ void appendImage(const std::filesystem::path& player, const intro::IntroImage& i
     std::memcpy(trailer.data() + 16, kEndMagic, 8);
     writeAll(trailer.data(), trailer.size());
 
-    if (::fchmod(fd, st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID)) != 0 || ::fsync(fd) != 0)
+    if (::fchmod(fd, st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID)) != 0 ||
+        ::fsync(fd) != 0)
         abandon(output, std::string("cannot be written (") + std::strerror(errno) + ")");
     if (::close(fd) != 0) {
         const int error = errno;

@@ -1,3 +1,5 @@
+#include "authoring/picture_export.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <iterator>
 #include <random>
 
-#include "authoring/picture_export.h"
 #include "authoring/picture_import.h"
 #include "host/png_read.h"
 
@@ -16,7 +17,8 @@ namespace {
 PictureBlock randomBlock(uint32_t seed) {
     std::mt19937 rng(seed);
     PictureBlock b{};
-    for (size_t i = kPicturePaletteOffset; i < kPicturePixelsOffset; ++i) b[i] = static_cast<uint8_t>(rng() % 64);
+    for (size_t i = kPicturePaletteOffset; i < kPicturePixelsOffset; ++i)
+        b[i] = static_cast<uint8_t>(rng() % 64);
     for (size_t i = kPicturePixelsOffset; i < b.size(); ++i) b[i] = static_cast<uint8_t>(rng());
     return b;
 }
@@ -30,9 +32,11 @@ TEST(PictureExport, PngReadsBackAsTheSameBlock) {
     const uint8_t header[kPictureHeaderSize] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     std::memcpy(withHeader.data(), header, sizeof header);
     PictureBlock sameColours = randomBlock(3);  // entries that repeat a colour keep their own index
-    std::memcpy(sameColours.data() + kPicturePaletteOffset + 30, sameColours.data() + kPicturePaletteOffset, 30);
-    for (const auto& [name, block] : {std::pair{"zero header", randomBlock(1)}, std::pair{"header set", withHeader},
-                                      std::pair{"repeated colours", sameColours}}) {
+    std::memcpy(sameColours.data() + kPicturePaletteOffset + 30,
+                sameColours.data() + kPicturePaletteOffset, 30);
+    for (const auto& [name, block] :
+         {std::pair{"zero header", randomBlock(1)}, std::pair{"header set", withHeader},
+          std::pair{"repeated colours", sameColours}}) {
         SCOPED_TRACE(name);
         const auto png = pictureToPng(block);
         EXPECT_EQ(hasChunk(png, "prHd"), block[0] != 0);
@@ -52,7 +56,8 @@ TEST(PictureExport, ViewersSeeTheDacLevels) {
         b[kPicturePaletteOffset + 3 * i + 2] = 0;
         b[kPicturePixelsOffset + i] = static_cast<uint8_t>(i);
     }
-    const auto dir = std::filesystem::temp_directory_path() / ("picture_export_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("picture_export_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto path = dir / "picture.png";
     writePicturePng(b, path);

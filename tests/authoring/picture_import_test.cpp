@@ -1,18 +1,19 @@
+#include "authoring/picture_import.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stb_image.h>
 
 #include <cmath>
 #include <filesystem>
-#include <random>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "authoring/input_error.h"
-#include "authoring/picture_import.h"
 
 namespace intro::authoring {
 namespace {
@@ -32,8 +33,8 @@ std::string errorOf(auto&& f) {
 
 // ---- Files made by the tests -------------------------------------------
 
-std::vector<uint8_t> indexedPng(const std::vector<Rgb8>& palette, const std::vector<uint8_t>& indices,
-                                size_t w = kW, size_t h = kH) {
+std::vector<uint8_t> indexedPng(const std::vector<Rgb8>& palette,
+                                const std::vector<uint8_t>& indices, size_t w = kW, size_t h = kH) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(w);
@@ -41,15 +42,18 @@ std::vector<uint8_t> indexedPng(const std::vector<Rgb8>& palette, const std::vec
     image.format = PNG_FORMAT_RGB_COLORMAP;
     image.colormap_entries = static_cast<png_uint_32>(palette.size());
     png_alloc_size_t size = 0;
-    EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, indices.data(), 0, palette.data()));
+    EXPECT_TRUE(
+        png_image_write_to_memory(&image, nullptr, &size, 0, indices.data(), 0, palette.data()));
     std::vector<uint8_t> out(size);
-    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, indices.data(), 0, palette.data()));
+    EXPECT_TRUE(
+        png_image_write_to_memory(&image, out.data(), &size, 0, indices.data(), 0, palette.data()));
     out.resize(size);
     return out;
 }
 
 // `channels` 3 (RGB) or 4 (RGBA).
-std::vector<uint8_t> colourPng(const std::vector<uint8_t>& pixels, unsigned channels, size_t w = kW, size_t h = kH) {
+std::vector<uint8_t> colourPng(const std::vector<uint8_t>& pixels, unsigned channels, size_t w = kW,
+                               size_t h = kH) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(w);
@@ -75,8 +79,8 @@ void put32(std::vector<uint8_t>& f, uint32_t v) {
 enum class BmpKind { Bottom8, TopDown8, Bottom4, Rle8, Rle4 };
 
 // A BMP of the given kind; 4-bit kinds use indices modulo 16.
-std::vector<uint8_t> bmp(BmpKind kind, const std::vector<Rgb8>& palette, const std::vector<uint8_t>& indices,
-                         int32_t w = kW, int32_t h = kH) {
+std::vector<uint8_t> bmp(BmpKind kind, const std::vector<Rgb8>& palette,
+                         const std::vector<uint8_t>& indices, int32_t w = kW, int32_t h = kH) {
     const bool four = kind == BmpKind::Bottom4 || kind == BmpKind::Rle4;
     std::vector<uint8_t> pixels;
     const size_t rows = static_cast<size_t>(std::abs(h));
@@ -97,9 +101,12 @@ std::vector<uint8_t> bmp(BmpKind kind, const std::vector<Rgb8>& palette, const s
         } else {
             const size_t start = pixels.size();
             for (size_t x = 0; x < static_cast<size_t>(w); ++x) {
-                if (!four) pixels.push_back(row[x]);
-                else if (x % 2 == 0) pixels.push_back(static_cast<uint8_t>((row[x] & 15) << 4));
-                else pixels.back() |= row[x] & 15;
+                if (!four)
+                    pixels.push_back(row[x]);
+                else if (x % 2 == 0)
+                    pixels.push_back(static_cast<uint8_t>((row[x] & 15) << 4));
+                else
+                    pixels.back() |= row[x] & 15;
             }
             while ((pixels.size() - start) % 4) pixels.push_back(0);
         }
@@ -128,8 +135,8 @@ std::vector<uint8_t> bmp(BmpKind kind, const std::vector<Rgb8>& palette, const s
 // A GIF whose LZW stream holds only single-pixel codes, with a clear code
 // before the table would outgrow 9-bit codes: no compression, but every
 // index and the colour table exactly as given.
-std::vector<uint8_t> literalGif(const std::vector<Rgb8>& palette256, const std::vector<uint8_t>& indices,
-                                size_t w = kW, size_t h = kH) {
+std::vector<uint8_t> literalGif(const std::vector<Rgb8>& palette256,
+                                const std::vector<uint8_t>& indices, size_t w = kW, size_t h = kH) {
     std::vector<uint8_t> f = {'G', 'I', 'F', '8', '9', 'a'};
     put16(f, static_cast<uint32_t>(w));
     put16(f, static_cast<uint32_t>(h));
@@ -164,7 +171,8 @@ std::vector<uint8_t> literalGif(const std::vector<Rgb8>& palette256, const std::
     for (size_t at = 0; at < data.size(); at += 255) {
         const size_t n = std::min<size_t>(255, data.size() - at);
         f.push_back(static_cast<uint8_t>(n));
-        f.insert(f.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + n));
+        f.insert(f.end(), data.begin() + static_cast<long>(at),
+                 data.begin() + static_cast<long>(at + n));
     }
     f.push_back(0);
     f.push_back(0x3B);
@@ -181,7 +189,8 @@ std::vector<uint8_t> readFile(const std::filesystem::path& p) {
 std::vector<Rgb8> distinctPalette(size_t n = 256) {
     std::vector<Rgb8> p;
     for (size_t i = 0; i < n; ++i)
-        p.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
+        p.push_back(
+            {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
     if (n > 9) p[9] = p[3];
     return p;
 }
@@ -189,13 +198,16 @@ std::vector<Rgb8> distinctPalette(size_t n = 256) {
 std::vector<uint8_t> patternIndices(unsigned modulo = 256) {
     std::vector<uint8_t> idx(kPixels);
     for (size_t y = 0; y < kH; ++y)
-        for (size_t x = 0; x < kW; ++x) idx[y * kW + x] = static_cast<uint8_t>((x / 3 + y * 5) % modulo);
+        for (size_t x = 0; x < kW; ++x)
+            idx[y * kW + x] = static_cast<uint8_t>((x / 3 + y * 5) % modulo);
     return idx;
 }
 
-void expectBlock(const ImportedPicture& got, const std::vector<Rgb8>& palette, const std::vector<uint8_t>& indices) {
+void expectBlock(const ImportedPicture& got, const std::vector<Rgb8>& palette,
+                 const std::vector<uint8_t>& indices) {
     ASSERT_TRUE(got.indexed);
-    for (size_t i = 0; i < kPictureHeaderSize; ++i) EXPECT_EQ(got.block[i], 0) << "header byte " << i;
+    for (size_t i = 0; i < kPictureHeaderSize; ++i)
+        EXPECT_EQ(got.block[i], 0) << "header byte " << i;
     const auto pal = picturePalette(got.block);
     for (size_t i = 0; i < 256; ++i) {
         const Rgb8 want = i < palette.size() ? palette[i] : Rgb8{};
@@ -223,7 +235,8 @@ TEST(PictureImport, IndexedFilesKeepPaletteOrderAndIndices) {
     const Case cases[] = {
         {"PNG, 8 bits", indexedPng(palette, indices), palette, indices},
         {"PNG, 4 bits, 16 entries", indexedPng(palette16, indices16), palette16, indices16},
-        {"BMP, 8 bits, bottom row first", bmp(BmpKind::Bottom8, palette, indices), palette, indices},
+        {"BMP, 8 bits, bottom row first", bmp(BmpKind::Bottom8, palette, indices), palette,
+         indices},
         {"BMP, 8 bits, top row first", bmp(BmpKind::TopDown8, palette, indices), palette, indices},
         {"BMP, 4 bits", bmp(BmpKind::Bottom4, palette16, indices16), palette16, indices16},
         {"BMP, RLE8", bmp(BmpKind::Rle8, palette, indices), palette, indices},
@@ -241,13 +254,15 @@ TEST(PictureImport, IndexedFilesKeepPaletteOrderAndIndices) {
 TEST(PictureImport, GifFromAnEncoderMatchesAnIndependentDecoder) {
     for (const char* name : {"bands.gif", "bands_interlaced.gif"}) {
         SCOPED_TRACE(name);
-        const auto file = readFile(std::filesystem::path(INTRO_SOURCE_DIR) / "tests/authoring/picture_fixtures" / name);
+        const auto file = readFile(std::filesystem::path(INTRO_SOURCE_DIR) /
+                                   "tests/authoring/picture_fixtures" / name);
         ASSERT_FALSE(file.empty());
         const ImportedPicture got = importPicture(file);
         EXPECT_TRUE(got.indexed);
         EXPECT_TRUE(got.warnings.empty());
         int w = 0, h = 0, n = 0;
-        stbi_uc* rgb = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 3);
+        stbi_uc* rgb =
+            stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 3);
         ASSERT_NE(rgb, nullptr);
         ASSERT_EQ(w * h, static_cast<int>(kPixels));
         const auto pal = picturePalette(got.block);
@@ -267,7 +282,8 @@ TEST(PictureImport, GifFromAnEncoderMatchesAnIndependentDecoder) {
 TEST(PictureImport, IndexedPictureReportsReservedEntriesUnused) {
     PictureOptions options;
     options.reserved = {{245, {{255, 0, 0}}}};
-    const ImportedPicture got = importPicture(indexedPng(distinctPalette(), patternIndices()), options);
+    const ImportedPicture got =
+        importPicture(indexedPng(distinctPalette(), patternIndices()), options);
     ASSERT_EQ(got.warnings.size(), 1u);
     EXPECT_NE(got.warnings[0].find("reserved"), std::string::npos);
 }
@@ -295,7 +311,8 @@ Rgb8 shown(const PictureBlock& b, uint8_t index) {
 TEST(PictureImport, FewColoursAreKeptExactlyInOrderOfAppearance) {
     // Three colours and a half-transparent white that shows over black.
     std::vector<uint8_t> rgba(4 * kPixels);
-    const uint8_t colours[4][4] = {{200, 100, 40, 255}, {0, 0, 252, 255}, {12, 200, 88, 255}, {255, 255, 255, 128}};
+    const uint8_t colours[4][4] = {
+        {200, 100, 40, 255}, {0, 0, 252, 255}, {12, 200, 88, 255}, {255, 255, 255, 128}};
     for (size_t p = 0; p < kPixels; ++p) {
         const size_t which = p < kW ? 2 : (p / kW) % 3;  // the top row first shows colour 2
         const size_t c = p == kPixels - 1 ? 3 : which;
@@ -304,14 +321,14 @@ TEST(PictureImport, FewColoursAreKeptExactlyInOrderOfAppearance) {
     const ImportedPicture got = importPicture(colourPng(rgba, 4));
     EXPECT_FALSE(got.indexed);
     const auto px = picturePixels(got.block);
-    EXPECT_EQ(px[0], 0);          // colour 2 came first
-    EXPECT_EQ(px[kW], 1);         // then colour 1 (row 1)
-    EXPECT_EQ(px[2 * kW], 0);     // row 2 shows colour 2 again
-    EXPECT_EQ(px[3 * kW], 2);     // then colour 0 (row 3)
+    EXPECT_EQ(px[0], 0);       // colour 2 came first
+    EXPECT_EQ(px[kW], 1);      // then colour 1 (row 1)
+    EXPECT_EQ(px[2 * kW], 0);  // row 2 shows colour 2 again
+    EXPECT_EQ(px[3 * kW], 2);  // then colour 0 (row 3)
     EXPECT_EQ(px[kPixels - 1], 3);
     const auto pal = picturePalette(got.block);
-    const std::vector<uint8_t> want = {12 >> 2, 200 >> 2, 88 >> 2, 0, 0, 252 >> 2, 200 >> 2, 100 >> 2, 40 >> 2,
-                                       128 >> 2, 128 >> 2, 128 >> 2};
+    const std::vector<uint8_t> want = {12 >> 2,  200 >> 2, 88 >> 2, 0,        0,        252 >> 2,
+                                       200 >> 2, 100 >> 2, 40 >> 2, 128 >> 2, 128 >> 2, 128 >> 2};
     EXPECT_EQ(std::vector<uint8_t>(pal.begin(), pal.begin() + 12), want);
     EXPECT_TRUE(std::all_of(pal.begin() + 12, pal.end(), [](uint8_t v) { return v == 0; }));
 }
@@ -331,7 +348,8 @@ TEST(PictureImport, ManyColoursAreQuantisedCloselyWithAndWithoutDithering) {
         std::set<uint8_t> used(px.begin(), px.end());
         for (size_t p = 0; p < kPixels; ++p) {
             const Rgb8 s = shown(got.block, px[p]);
-            error += std::abs(s.r - rgb[3 * p]) + std::abs(s.g - rgb[3 * p + 1]) + std::abs(s.b - rgb[3 * p + 2]);
+            error += std::abs(s.r - rgb[3 * p]) + std::abs(s.g - rgb[3 * p + 1]) +
+                     std::abs(s.b - rgb[3 * p + 2]);
         }
         EXPECT_GT(used.size(), 200u);
         EXPECT_LT(error / (3.0 * kPixels), 12.0);  // mean error per level on the 0-255 scale
@@ -343,7 +361,8 @@ TEST(PictureImport, ManyColoursAreQuantisedCloselyWithAndWithoutDithering) {
 // that needs quantising and one that does not.
 TEST(PictureImport, ReservedEntriesHoldTheirColoursAndOnlyTheirPixels) {
     std::vector<Rgb8> cycle;
-    for (uint8_t i = 0; i < 8; ++i) cycle.push_back({static_cast<uint8_t>(32 * i + 3), 0, static_cast<uint8_t>(250 - 20 * i)});
+    for (uint8_t i = 0; i < 8; ++i)
+        cycle.push_back({static_cast<uint8_t>(32 * i + 3), 0, static_cast<uint8_t>(250 - 20 * i)});
     auto paintCycle = [&](std::vector<uint8_t> rgb) {
         for (size_t y = 150; y < 190; ++y)
             for (size_t x = 0; x < kW; ++x) {
@@ -375,7 +394,8 @@ TEST(PictureImport, ReservedEntriesHoldTheirColoursAndOnlyTheirPixels) {
                 if (y >= 150 && y < 190) {
                     ASSERT_EQ(index, 245 + (x / 4) % 8) << x << "," << y;
                 } else {
-                    ASSERT_TRUE(index < 245 || index > 252) << x << "," << y << " uses reserved " << int(index);
+                    ASSERT_TRUE(index < 245 || index > 252)
+                        << x << "," << y << " uses reserved " << int(index);
                 }
             }
     }
@@ -390,11 +410,15 @@ TEST(PictureImport, UnusableFilesSayWhy) {
     const auto goodColourPng = colourPng(gradientRgb(), 3);
     const auto goodBmp = bmp(BmpKind::Bottom8, palette, patternIndices());
     const auto goodGif = literalGif(palette, patternIndices());
-    auto cut = [](const std::vector<uint8_t>& f, size_t keep) { return std::vector<uint8_t>(f.begin(), f.begin() + static_cast<long>(keep)); };
+    auto cut = [](const std::vector<uint8_t>& f, size_t keep) {
+        return std::vector<uint8_t>(f.begin(), f.begin() + static_cast<long>(keep));
+    };
     const std::vector<std::pair<std::vector<uint8_t>, std::string>> cases = {
         {indexedPng(palette, small, 64, 40), "the picture is 64 x 40, an intro's is 320 x 200"},
-        {colourPng(std::vector<uint8_t>(3 * 64 * 40), 3, 64, 40), "the picture is 64 x 40, an intro's is 320 x 200"},
-        {bmp(BmpKind::Bottom8, palette, small, 64, 40), "the picture is 64 x 40, an intro's is 320 x 200"},
+        {colourPng(std::vector<uint8_t>(3 * 64 * 40), 3, 64, 40),
+         "the picture is 64 x 40, an intro's is 320 x 200"},
+        {bmp(BmpKind::Bottom8, palette, small, 64, 40),
+         "the picture is 64 x 40, an intro's is 320 x 200"},
         {literalGif(palette, small, 64, 40), "the picture is 64 x 40, an intro's is 320 x 200"},
         {cut(goodPng, goodPng.size() / 2), "damaged PNG"},
         {cut(goodColourPng, goodColourPng.size() / 2), "damaged picture"},
@@ -409,7 +433,8 @@ TEST(PictureImport, UnusableFilesSayWhy) {
     };
     for (const auto& [file, reason] : cases) {
         const std::string what = errorOf([&] { importPicture(file); });
-        EXPECT_NE(what.find(reason), std::string::npos) << "got: " << what << "\nwanted: " << reason;
+        EXPECT_NE(what.find(reason), std::string::npos)
+            << "got: " << what << "\nwanted: " << reason;
         EXPECT_EQ(what.find('\n'), std::string::npos) << what;
     }
 }
@@ -418,7 +443,8 @@ TEST(PictureImport, UnusableFilesSayWhy) {
 // none reads outside its input (the sanitiser build holds that).
 TEST(PictureImport, RandomDamageIsAnErrorOrAPicture) {
     const auto palette = distinctPalette();
-    const auto fixture = readFile(std::filesystem::path(INTRO_SOURCE_DIR) / "tests/authoring/picture_fixtures/bands.gif");
+    const auto fixture = readFile(std::filesystem::path(INTRO_SOURCE_DIR) /
+                                  "tests/authoring/picture_fixtures/bands.gif");
     const std::vector<std::vector<uint8_t>> files = {
         indexedPng(palette, patternIndices()), bmp(BmpKind::Rle8, palette, patternIndices()),
         bmp(BmpKind::Bottom4, distinctPalette(16), patternIndices(16)), fixture};
@@ -429,7 +455,8 @@ TEST(PictureImport, RandomDamageIsAnErrorOrAPicture) {
             const size_t hits = 1 + rng() % 4;
             for (size_t h = 0; h < hits; ++h) {
                 // Damage mostly the headers, where sizes and offsets live.
-                const size_t at = rng() % 2 ? rng() % std::min<size_t>(file.size(), 64) : rng() % file.size();
+                const size_t at =
+                    rng() % 2 ? rng() % std::min<size_t>(file.size(), 64) : rng() % file.size();
                 file[at] = static_cast<uint8_t>(rng());
             }
             if (rng() % 3 == 0) file.resize(rng() % file.size());
@@ -458,17 +485,22 @@ TEST(PictureImport, ReservedRangesThatCannotHoldAreRefused) {
 }
 
 TEST(PictureImport, FileErrorsNameTheFile) {
-    const auto dir = std::filesystem::temp_directory_path() / ("picture_import_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("picture_import_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto path = dir / "wide.png";
     {
         const auto png = indexedPng(distinctPalette(), std::vector<uint8_t>(640 * 200), 640, 200);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                    static_cast<std::streamsize>(png.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()),
+                   static_cast<std::streamsize>(png.size()));
     }
     EXPECT_EQ(errorOf([&] { importPictureFile(path); }),
               path.string() + ": the picture is 640 x 200, an intro's is 320 x 200");
-    EXPECT_EQ(errorOf([&] { importPictureFile(dir / "missing.png"); }).rfind((dir / "missing.png").string() + ": cannot be read", 0), 0u);
+    EXPECT_EQ(errorOf([&] {
+                  importPictureFile(dir / "missing.png");
+              }).rfind((dir / "missing.png").string() + ": cannot be read", 0),
+              0u);
     std::filesystem::remove_all(dir);
 }
 

@@ -1,3 +1,5 @@
+#include "host/appended_image.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "host/appended_image.h"
 #include "image/default_image.h"
 #include "image/image_file.h"
 
@@ -19,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class AppendedImage : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("appended_image_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
@@ -40,7 +41,8 @@ protected:
     }
     static void write(const fs::path& p, const std::vector<uint8_t>& bytes) {
         std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
     static std::string errorOf(auto&& f) {
         try {
@@ -106,8 +108,10 @@ TEST_F(AppendedImage, DamagedTrailerIsRefusedByField) {
         {"end magic", trailer + 23, 'x', "the trailer's end magic is wrong"},
         {"size", trailer + 8, 0x00, "its size is 128512 bytes, an image has 128538"},
         {"size past the file", trailer + 11, 0x7F, "an image has 128538"},
-        {"checksum", trailer + 12, static_cast<uint8_t>(bytes[trailer + 12] ^ 1), "its checksum is"},
-        {"image byte", trailer - 100, static_cast<uint8_t>(bytes[trailer - 100] ^ 0x40), "its checksum is"},
+        {"checksum", trailer + 12, static_cast<uint8_t>(bytes[trailer + 12] ^ 1),
+         "its checksum is"},
+        {"image byte", trailer - 100, static_cast<uint8_t>(bytes[trailer - 100] ^ 0x40),
+         "its checksum is"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,18 +126,23 @@ TEST_F(AppendedImage, DamagedTrailerIsRefusedByField) {
     // A trailer on a file too short to hold the image it declares.
     std::vector<uint8_t> shortFile(bytes.end() - kTrailerSize - 10, bytes.end());
     write(dir_ / "short", shortFile);
-    EXPECT_NE(errorOf([&] { findAppendedImage(dir_ / "short"); }).find("more than the file holds"), std::string::npos);
+    EXPECT_NE(errorOf([&] { findAppendedImage(dir_ / "short"); }).find("more than the file holds"),
+              std::string::npos);
 }
 
 TEST_F(AppendedImage, FailedOutputLeavesTheTargetAsItWas) {
     const fs::path out = dir_ / "demo";
     write(out, {7, 7, 7});
     // The player cannot be read: nothing changes and no temporary is left.
-    EXPECT_NE(errorOf([&] { appendImage(dir_ / "no-such-player", image_, out); }).find("no-such-player: cannot be read"),
+    EXPECT_NE(errorOf([&] {
+                  appendImage(dir_ / "no-such-player", image_, out);
+              }).find("no-such-player: cannot be read"),
               std::string::npos);
     EXPECT_EQ(read(out), (std::vector<uint8_t>{7, 7, 7}));
     // The output's directory does not exist.
-    EXPECT_NE(errorOf([&] { appendImage(player_, image_, dir_ / "missing" / "demo"); }).find("cannot be written"),
+    EXPECT_NE(errorOf([&] {
+                  appendImage(player_, image_, dir_ / "missing" / "demo");
+              }).find("cannot be written"),
               std::string::npos);
     size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
@@ -167,7 +176,8 @@ TEST_F(AppendedImage, StandalonePlayerUsesItsImage) {
     EXPECT_EQ(run("--write-image damaged.img"), 2);
     const auto err = read(dir_ / "err.txt");
     const std::string message(err.begin(), err.end());
-    EXPECT_NE(message.find("damaged appended image: its checksum is"), std::string::npos) << message;
+    EXPECT_NE(message.find("damaged appended image: its checksum is"), std::string::npos)
+        << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_FALSE(fs::exists(dir_ / "damaged.img"));
 }
