@@ -1,0 +1,59 @@
+// The authoring readers of outside files on arbitrary bytes: each either
+// gives its result or raises InputError, the error the tools print as one
+// line naming the file; any other exception, a crash or a sanitizer report
+// is a fault. The first input byte chooses the reader.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "authoring/custom_font.h"
+#include "authoring/input_error.h"
+#include "authoring/manifest.h"
+#include "authoring/midi.h"
+#include "authoring/mml.h"
+#include "authoring/note_list.h"
+#include "authoring/picture_import.h"
+#include "authoring/script_lint.h"
+#include "authoring/script_text.h"
+
+namespace {
+
+using namespace intro::authoring;
+
+void readWith(uint8_t reader, std::span<const uint8_t> bytes) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    switch (reader % 9) {
+        case 0: parseMml(text); break;
+        case 1: parseMidi(bytes); break;
+        case 2: parseMidi(bytes, MidiOptions{.track = 2, .percussion = true}); break;
+        case 3: readPsfFont(bytes); break;
+        case 4: readFontSheet(bytes); break;
+        case 5: {
+            const auto script = convertScript(text);
+            lintScript(script.bytes, LintContext{});
+            break;
+        }
+        case 6: parseManifest(std::string(text), "/nonexistent-project"); break;
+        case 7: parseNoteList(text); break;
+        case 8: importPicture(bytes, PictureOptions{.dithering = 0.0f, .reserved = {}}); break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    try {
+        readWith(data[0], std::span(data + 1, size - 1));
+    } catch (const InputError&) {
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "escaped: %s\n", e.what());
+        std::abort();
+    }
+    return 0;
+}

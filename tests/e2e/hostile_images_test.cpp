@@ -1,0 +1,93 @@
+// Hundreds of damaged images, each played on the PC model for a bounded
+// emulated time with a keystroke somewhere in it. Every run must end or reach
+// its stop time; one that ended must have put the machine back. Under the
+// sanitizer build this also holds that no image byte leads outside a table,
+// area or buffer.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+#include "image/default_image.h"
+#include "image/layout.h"
+#include "support/bounded_play.h"
+#include "support/image_damage.h"
+
+namespace {
+
+using namespace intro::layout;
+using testing_damage::playBounded;
+
+constexpr uint64_t kMs = 1'000'000;
+
+struct RandomSource {
+    std::mt19937& random;
+    uint8_t next() { return static_cast<uint8_t>(random()); }
+    bool empty() const { return false; }
+};
+
+struct HostileImages : ::testing::Test {
+    // The built-in image, opened and closed at once so that the runs spend
+    // their time in the frames that the damaged data drives.
+    const std::unique_ptr<const intro::IntroImage> builtIn = [] {
+        auto image = std::make_unique<intro::IntroImage>(intro::makeDefaultImage());
+        kEntryEffect.set(*image, 0);
+        kShowTransition.set(*image, 0);
+        kExitTransition.set(*image, 0);
+        return image;
+    }();
+
+    // Plays `count` images made by `damage` from the built-in one; the key
+    // comes at 0 to `keyLatestMs`, the run stops at `stopMs`.
+    template <typename Damage>
+    void playMany(uint32_t seed, int count, uint64_t keyLatestMs, uint64_t stopMs, Damage damage) {
+        std::mt19937 random(seed);
+        auto image = std::make_unique<intro::IntroImage>();
+        int ended = 0;
+        for (int i = 0; i < count; ++i) {
+            *image = *builtIn;
+            damage(*image, random);
+            const uint64_t keyAt = random() % (keyLatestMs + 1) * kMs;
+            const auto outcome = playBounded(*image, keyAt, stopMs * kMs);
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", image " << i);
+            // The stop falls inside the seam call that reaches it.
+            ASSERT_LE(outcome.endNs, stopMs * kMs + kMs);
+            if (outcome.ended) {
+                ++ended;
+                EXPECT_EQ(outcome.returnCode, 0);
+                EXPECT_EQ(outcome.mode, 0x03);
+                EXPECT_EQ(outcome.gate, 0);
+            }
+        }
+        // The keys come early enough that most runs reach their end.
+        EXPECT_GT(ended, count / 3);
+    }
+};
+
+// The script, the settings, the tables and the song, damaged by records of
+// random bytes, including bytes drawn from the script grammar.
+TEST_F(HostileImages, DamagedRegionsPlayToTheirEnd) {
+    playMany(20261222, 200, 1000, 2000, [](intro::IntroImage& image, std::mt19937& random) {
+        RandomSource source{random};
+        testing_damage::damageImage(image, source, 1 + random() % 48);
+    });
+}
+
+// Every settings field wholly random at once (start-up choices included),
+// with a script of grammar bytes.
+TEST_F(HostileImages, EverySettingRandomAtOncePlaysToItsEnd) {
+    playMany(77, 60, 1500, 4500, [](intro::IntroImage& image, std::mt19937& random) {
+        const auto fill = [&](size_t start, size_t end) {
+            for (size_t at = start; at < end; ++at) image.blocks[at] = static_cast<uint8_t>(random());
+        };
+        fill(kSemitoneRatios.offset, kScratchRgb);            // tables, start-up, cycling
+        fill(kMusicEnabled.offset, kNoteEvents + 64);         // player state, song head
+        fill(kBandY.offset, kScriptText);                     // scroller state, cursor
+        fill(kParamBuffer, intro::kFontBankStart + 10);       // font slots, row moves
+        RandomSource source{random};
+        for (int r = 0; r < 60; ++r)
+            testing_damage::layRecord(image, source, testing_damage::kScriptGrammarRegion);
+    });
+}
+
+}  // namespace
