@@ -90,4 +90,13 @@ TEST_F(HostileImages, EverySettingRandomAtOncePlaysToItsEnd) {
     });
 }
 
+// Every byte random, working storage included: the cursor, the glyph-table
+// address, the player state and the scroll buffer as a damaged file holds them.
+TEST_F(HostileImages, WhollyRandomImagesPlayToTheirEnd) {
+    playMany(5, 40, 1000, 2500, [](intro::IntroImage& image, std::mt19937& random) {
+        for (auto& b : image.blocks) b = static_cast<uint8_t>(random());
+        for (auto& b : image.exitBanner) b = static_cast<uint8_t>(random());
+    });
+}
+
 }  // namespace
