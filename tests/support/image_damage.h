@@ -3,8 +3,8 @@
 // (start-up choices and cycling slots, player state and song header, notes,
 // scroller state, script, constant tables, fonts, anything at all), an offset
 // in it and the bytes to lay there. Script records can also be drawn from the
-// script grammar's own characters, which reaches the commands much sooner
-// than random bytes.
+// script grammar's own tokens, which reaches the commands much sooner than
+// random bytes.
 #pragma once
 
 #include <algorithm>
@@ -53,29 +53,41 @@ inline constexpr Region kRegions[] = {
     {0, intro::kBlocksSize},                                          // anywhere
 };
 inline constexpr size_t kScriptGrammarRegion = 5;
-// Bracket commands are a letter pair and comma-separated numbers; weight the
-// characters that make them.
-inline constexpr std::string_view kScriptAlphabet =
-    "[[[[]]]],,,CMPTSWcsdflrigwtbmvpoxyEND0123456789012 aZ";
+// Script records are drawn from the grammar's tokens: every command opening
+// (group letter, sub-letter, separator), the end marker, separators, numbers
+// and text, so that whole commands form often.
+inline constexpr std::string_view kScriptTokens[] = {
+    "[Cc ", "[Cs ", "[Cd ", "[Cf ", "[Cl ", "[M ", "[Pc ", "[Pr ", "[Tf ", "[Td ", "[Ts ",
+    "[Tc ", "[Ti ", "[Tg ", "[Tw ", "[Tl ", "[Tr ", "[Tt ", "[Tb ", "[Tm ", "[Tv ", "[Sb ",
+    "[Sw ", "[END]", ",", ",", ",", "]", "]", "]", "0", "1", "2", "3", "4", "7", "8", "9",
+    "15", "16", "100", "165", "255", "256", "319", "320", "65535", "99999999", " ", "Hi",
+    "[[", "[", "[X", "[E", "\xff"};
 }  // namespace detail
 
 
 inline constexpr size_t kRegionCount = std::size(detail::kRegions);
 inline constexpr size_t kScriptGrammarRegion = detail::kScriptGrammarRegion;
 
-// Lays one record in region `which`: an offset, a length and the bytes.
+// Lays one record in region `which`: an offset, a length (in bytes, or in
+// tokens for the script's grammar) and the bytes.
 template <ByteSource Source>
 void layRecord(intro::IntroImage& image, Source& source, size_t which) {
     const Region region = detail::kRegions[which % kRegionCount];
     const size_t offset =
         (size_t{source.next()} | size_t{source.next()} << 8 | size_t{source.next()} << 16) %
         region.size;
-    const size_t length = std::min<size_t>(source.next() % 24 + 1, region.size - offset);
-    for (size_t i = 0; i < length; ++i) {
-        uint8_t b = source.next();
-        if (which == kScriptGrammarRegion)
-            b = static_cast<uint8_t>(detail::kScriptAlphabet[b % detail::kScriptAlphabet.size()]);
-        image.blocks[region.start + offset + i] = b;
+    const size_t length = source.next() % 24 + 1;
+    size_t at = region.start + offset;
+    const size_t end = region.start + region.size;
+    for (size_t i = 0; i < length && at < end; ++i) {
+        if (which != kScriptGrammarRegion) {
+            image.blocks[at++] = source.next();
+            continue;
+        }
+        const std::string_view token =
+            detail::kScriptTokens[source.next() % std::size(detail::kScriptTokens)];
+        for (size_t t = 0; t < token.size() && at < end; ++t)
+            image.blocks[at++] = static_cast<uint8_t>(token[t]);
     }
 }
 
