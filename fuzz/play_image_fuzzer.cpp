@@ -1,9 +1,10 @@
 // Plays a damaged image on the PC model. The input is either a whole image
 // file (its reserved first byte chooses the keystroke's time) or a first byte
 // for the keystroke's time followed by damage records laid over the built-in
-// image. Every run must end or reach the stop time, inside every table and
-// buffer, and a run that ended must have put the machine back: text mode,
-// speaker off, return code 0.
+// image. Frames of the display are taken and the sound is rendered as the
+// front ends would. Every run must end or reach the stop time, inside every
+// table and buffer, and a run that ended must have put the machine back:
+// text mode, speaker off, return code 0.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         keyByte = source.next();
         testing_damage::damageImage(*image, source, kMaxRecords);
     }
-    const auto outcome = testing_damage::playBounded(*image, keyByte * kKeyStepNs, kStopNs);
+    // Rendering the sound costs as much as the run; odd key bytes ask for it.
+    const testing_damage::Watch watch{.frameEvery = 35, .sound = (keyByte & 1) != 0};
+    const auto outcome = testing_damage::playBounded(*image, keyByte * kKeyStepNs, kStopNs, watch);
     if (outcome.ended && (outcome.returnCode != 0 || outcome.mode != 0x03 || outcome.gate != 0))
         std::abort();
     return 0;

@@ -1,5 +1,6 @@
 // Hundreds of damaged images, each played on the PC model for a bounded
-// emulated time with a keystroke somewhere in it. Every run must end or reach
+// emulated time with a keystroke somewhere in it, shown and heard as a front
+// end would. Every run must end or reach
 // its stop time; one that ended must have put the machine back. Under the
 // sanitizer build this also holds that no image byte leads outside a table,
 // area or buffer.
@@ -48,7 +49,11 @@ struct HostileImages : ::testing::Test {
             *image = *builtIn;
             damage(*image, random);
             const uint64_t keyAt = random() % (keyLatestMs + 1) * kMs;
-            const auto outcome = playBounded(*image, keyAt, stopMs * kMs);
+            // Frames as a front end takes them in every fourth run, the sound
+            // in every eighth.
+            const testing_damage::Watch watch{.frameEvery = i % 4 == 1 ? 70u : 0u,
+                                              .sound = i % 8 == 0};
+            const auto outcome = playBounded(*image, keyAt, stopMs * kMs, watch);
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", image " << i);
             // The stop falls inside the seam call that reaches it.
             ASSERT_LE(outcome.endNs, stopMs * kMs + kMs);
