@@ -5,6 +5,8 @@
 // line naming the file (InputError, UsageError, ImageFileError); any other
 // exception, a crash or a sanitizer report is a fault. The first input byte
 // chooses the reader.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,8 +18,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 #include "authoring/custom_font.h"
 #include "authoring/input_error.h"
@@ -40,20 +40,38 @@ using namespace intro::authoring;
 void readWith(uint8_t reader, std::span<const uint8_t> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     switch (reader % 12) {
-        case 0: parseMml(text); break;
-        case 1: parseMidi(bytes); break;
-        case 2: parseMidi(bytes, MidiOptions{.track = 2, .percussion = true}); break;
-        case 3: readPsfFont(bytes); break;
-        case 4: readFontSheet(bytes); break;
+        case 0:
+            parseMml(text);
+            break;
+        case 1:
+            parseMidi(bytes);
+            break;
+        case 2:
+            parseMidi(bytes, MidiOptions{.track = 2, .percussion = true});
+            break;
+        case 3:
+            readPsfFont(bytes);
+            break;
+        case 4:
+            readFontSheet(bytes);
+            break;
         case 5: {
             const auto script = convertScript(text);
             lintScript(script.bytes, LintContext{});
             break;
         }
-        case 6: parseManifest(std::string(text), "/nonexistent-project"); break;
-        case 7: parseNoteList(text); break;
-        case 8: importPicture(bytes, PictureOptions{.dithering = 0.0f, .reserved = {}}); break;
-        case 9: host::dosScreenFromText(text, "screen.txt"); break;
+        case 6:
+            parseManifest(std::string(text), "/nonexistent-project");
+            break;
+        case 7:
+            parseNoteList(text);
+            break;
+        case 8:
+            importPicture(bytes, PictureOptions{.dithering = 0.0f, .reserved = {}});
+            break;
+        case 9:
+            host::dosScreenFromText(text, "screen.txt");
+            break;
         case 10: {
             // Arguments separated by zero bytes.
             std::vector<std::string> args(1);

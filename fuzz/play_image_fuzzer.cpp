@@ -3,7 +3,7 @@
 // for the keystroke's time followed by damage records laid over the built-in
 // image. Frames of the display are taken and the sound is rendered as the
 // front ends would. Every run must end or reach the stop time, inside every
-// table and buffer, and a run that ended must have put the machine back:
+// table and buffer, without spinning in place, and a run that ended must have put the machine back:
 // text mode, speaker off, return code 0.
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Rendering the sound costs as much as the run; odd key bytes ask for it.
     const testing_damage::Watch watch{.frameEvery = 35, .sound = (keyByte & 1) != 0};
     const auto outcome = testing_damage::playBounded(*image, keyByte * kKeyStepNs, kStopNs, watch);
+    if (outcome.spun) std::abort();
     if (outcome.ended && (outcome.returnCode != 0 || outcome.mode != 0x03 || outcome.gate != 0))
         std::abort();
     return 0;

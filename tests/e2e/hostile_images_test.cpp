@@ -1,7 +1,8 @@
 // Hundreds of damaged images, each played on the PC model for a bounded
 // emulated time with a keystroke somewhere in it, shown and heard as a front
 // end would. Every run must end or reach
-// its stop time; one that ended must have put the machine back. Under the
+// its stop time without spinning in place; one that ended must have put the
+// machine back. Under the
 // sanitizer build this also holds that no image byte leads outside a table,
 // area or buffer.
 #include <gtest/gtest.h>
@@ -57,6 +58,7 @@ struct HostileImages : ::testing::Test {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", image " << i);
             // The stop falls inside the seam call that reaches it.
             ASSERT_LE(outcome.endNs, stopMs * kMs + kMs);
+            ASSERT_FALSE(outcome.spun) << "seam calls with emulated time standing still";
             if (outcome.ended) {
                 ++ended;
                 EXPECT_EQ(outcome.returnCode, 0);
@@ -83,12 +85,13 @@ TEST_F(HostileImages, DamagedRegionsPlayToTheirEnd) {
 TEST_F(HostileImages, EverySettingRandomAtOncePlaysToItsEnd) {
     playMany(77, 60, 1500, 4500, [](intro::IntroImage& image, std::mt19937& random) {
         const auto fill = [&](size_t start, size_t end) {
-            for (size_t at = start; at < end; ++at) image.blocks[at] = static_cast<uint8_t>(random());
+            for (size_t at = start; at < end; ++at)
+                image.blocks[at] = static_cast<uint8_t>(random());
         };
-        fill(kSemitoneRatios.offset, kScratchRgb);            // tables, start-up, cycling
-        fill(kMusicEnabled.offset, kNoteEvents + 64);         // player state, song head
-        fill(kBandY.offset, kScriptText);                     // scroller state, cursor
-        fill(kParamBuffer, intro::kFontBankStart + 10);       // font slots, row moves
+        fill(kSemitoneRatios.offset, kScratchRgb);       // tables, start-up, cycling
+        fill(kMusicEnabled.offset, kNoteEvents + 64);    // player state, song head
+        fill(kBandY.offset, kScriptText);                // scroller state, cursor
+        fill(kParamBuffer, intro::kFontBankStart + 10);  // font slots, row moves
         RandomSource source{random};
         for (int r = 0; r < 60; ++r)
             testing_damage::layRecord(image, source, testing_damage::kScriptGrammarRegion);

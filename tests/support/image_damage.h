@@ -41,29 +41,28 @@ struct Region {
 namespace detail {
 using namespace intro::layout;
 inline constexpr Region kRegions[] = {
-    {kEntryEffect.offset, kScratchRgb - kEntryEffect.offset},         // start-up, cycling
-    {kMusicEnabled.offset, kNoteEvents - kMusicEnabled.offset},       // player state, song header
-    {kNoteEvents, kMaxNoteEvents * kNoteEventSize},                   // notes
-    {kBandY.offset, kScriptText - kBandY.offset},                     // scroller state, cursor
-    {kScriptText, kScriptTextSize},                                   // script, raw bytes
-    {kScriptText, kScriptTextSize},                                   // script, grammar bytes
+    {kEntryEffect.offset, kScratchRgb - kEntryEffect.offset},    // start-up, cycling
+    {kMusicEnabled.offset, kNoteEvents - kMusicEnabled.offset},  // player state, song header
+    {kNoteEvents, kMaxNoteEvents* kNoteEventSize},               // notes
+    {kBandY.offset, kScriptText - kBandY.offset},                // scroller state, cursor
+    {kScriptText, kScriptTextSize},                              // script, raw bytes
+    {kScriptText, kScriptTextSize},                              // script, grammar bytes
     {kSemitoneRatios.offset, kEntryEffect.offset - kSemitoneRatios.offset},  // tables, patterns
-    {kParamBuffer, intro::kFontBankStart + 10 - kParamBuffer},        // font slots, row moves
-    {intro::kFontBankStart, intro::kFontBankSize},                    // custom fonts
-    {0, intro::kBlocksSize},                                          // anywhere
+    {kParamBuffer, intro::kFontBankStart + 10 - kParamBuffer},  // font slots, row moves
+    {intro::kFontBankStart, intro::kFontBankSize},              // custom fonts
+    {0, intro::kBlocksSize},                                    // anywhere
 };
 inline constexpr size_t kScriptGrammarRegion = 5;
 // Script records are drawn from the grammar's tokens: every command opening
 // (group letter, sub-letter, separator), the end marker, separators, numbers
 // and text, so that whole commands form often.
 inline constexpr std::string_view kScriptTokens[] = {
-    "[Cc ", "[Cs ", "[Cd ", "[Cf ", "[Cl ", "[M ", "[Pc ", "[Pr ", "[Tf ", "[Td ", "[Ts ",
-    "[Tc ", "[Ti ", "[Tg ", "[Tw ", "[Tl ", "[Tr ", "[Tt ", "[Tb ", "[Tm ", "[Tv ", "[Sb ",
-    "[Sw ", "[END]", ",", ",", ",", "]", "]", "]", "0", "1", "2", "3", "4", "7", "8", "9",
-    "15", "16", "100", "165", "255", "256", "319", "320", "65535", "99999999", " ", "Hi",
-    "[[", "[", "[X", "[E", "\xff"};
+    "[Cc ", "[Cs ",  "[Cd ",  "[Cf ",     "[Cl ", "[M ",  "[Pc ", "[Pr ", "[Tf ", "[Td ", "[Ts ",
+    "[Tc ", "[Ti ",  "[Tg ",  "[Tw ",     "[Tl ", "[Tr ", "[Tt ", "[Tb ", "[Tm ", "[Tv ", "[Sb ",
+    "[Sw ", "[END]", ",",     ",",        ",",    "]",    "]",    "]",    "0",    "1",    "2",
+    "3",    "4",     "7",     "8",        "9",    "15",   "16",   "100",  "165",  "255",  "256",
+    "319",  "320",   "65535", "99999999", " ",    "Hi",   "[[",   "[",    "[X",   "[E",   "\xff"};
 }  // namespace detail
-
 
 inline constexpr size_t kRegionCount = std::size(detail::kRegions);
 inline constexpr size_t kScriptGrammarRegion = detail::kScriptGrammarRegion;
