@@ -4,9 +4,11 @@
 // image. Frames of the display are taken and the sound is rendered as the
 // front ends would. Every run must end or reach the stop time, inside every
 // table and buffer, without spinning in place, and a run that ended must have put the machine back:
-// text mode, speaker off, return code 0.
+// text mode, speaker off, return code 0. The fields the player only reads
+// must be as they were.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <span>
@@ -15,6 +17,7 @@
 #include "image/image_file.h"
 #include "support/bounded_play.h"
 #include "support/image_damage.h"
+#include "support/untouched_fields.h"
 
 namespace {
 
@@ -41,10 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         keyByte = source.next();
         testing_damage::damageImage(*image, source, kMaxRecords);
     }
+    const auto before = std::make_unique<intro::IntroImage>(*image);
     // Rendering the sound costs as much as the run; odd key bytes ask for it.
     const testing_damage::Watch watch{.frameEvery = 35, .sound = (keyByte & 1) != 0};
     const auto outcome = testing_damage::playBounded(*image, keyByte * kKeyStepNs, kStopNs, watch);
     if (outcome.spun) std::abort();
+    if (const auto part = testing_damage::changedReadOnlyPart(*before, *image); !part.empty()) {
+        std::fprintf(stderr, "the player wrote %s\n", part.c_str());
+        std::abort();
+    }
     if (outcome.ended && (outcome.returnCode != 0 || outcome.mode != 0x03 || outcome.gate != 0))
         std::abort();
     return 0;

@@ -1,8 +1,8 @@
 // Hundreds of damaged images, each played on the PC model for a bounded
 // emulated time with a keystroke somewhere in it, shown and heard as a front
 // end would. Every run must end or reach
-// its stop time without spinning in place; one that ended must have put the
-// machine back. Under the
+// its stop time without spinning in place and leave the fields the player
+// only reads as they were; one that ended must have put the machine back. Under the
 // sanitizer build this also holds that no image byte leads outside a table,
 // area or buffer.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "image/layout.h"
 #include "support/bounded_play.h"
 #include "support/image_damage.h"
+#include "support/untouched_fields.h"
 
 namespace {
 
@@ -45,10 +46,12 @@ struct HostileImages : ::testing::Test {
     void playMany(uint32_t seed, int count, uint64_t keyLatestMs, uint64_t stopMs, Damage damage) {
         std::mt19937 random(seed);
         auto image = std::make_unique<intro::IntroImage>();
+        auto before = std::make_unique<intro::IntroImage>();
         int ended = 0;
         for (int i = 0; i < count; ++i) {
             *image = *builtIn;
             damage(*image, random);
+            *before = *image;
             const uint64_t keyAt = random() % (keyLatestMs + 1) * kMs;
             // Frames as a front end takes them in every fourth run, the sound
             // in every eighth.
@@ -59,6 +62,7 @@ struct HostileImages : ::testing::Test {
             // The stop falls inside the seam call that reaches it.
             ASSERT_LE(outcome.endNs, stopMs * kMs + kMs);
             ASSERT_FALSE(outcome.spun) << "seam calls with emulated time standing still";
+            EXPECT_EQ(testing_damage::changedReadOnlyPart(*before, *image), "");
             if (outcome.ended) {
                 ++ended;
                 EXPECT_EQ(outcome.returnCode, 0);
