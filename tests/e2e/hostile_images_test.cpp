@@ -10,7 +10,9 @@
 #include <memory>
 #include <random>
 
+#include "e2e/e2e_support.h"
 #include "image/default_image.h"
+#include "image/image_file.h"
 #include "image/layout.h"
 #include "support/bounded_play.h"
 #include "support/image_damage.h"
@@ -109,6 +111,31 @@ TEST_F(HostileImages, WhollyRandomImagesPlayToTheirEnd) {
         for (auto& b : image.blocks) b = static_cast<uint8_t>(random());
         for (auto& b : image.exitBanner) b = static_cast<uint8_t>(random());
     });
+}
+
+// The same through the player binary, with every output a run can write:
+// the frames, the sound and the events of a wholly random image file, and
+// its check.
+using HostileImageFile = e2e::IntroplayTest;
+
+TEST_F(HostileImageFile, PlaysWithEveryOutputAndFailsItsCheck) {
+    std::mt19937 random(1);
+    auto image = std::make_unique<intro::IntroImage>();
+    for (auto& b : image->blocks) b = static_cast<uint8_t>(random());
+    for (auto& b : image->exitBanner) b = static_cast<uint8_t>(random());
+    intro::saveImageFile(*image, path("random.img"));
+
+    const auto played =
+        run("random.img --headless --key-at 0.5 --until 6 --wav s.wav --events e.jsonl"
+            " --screenshot 0.2:a.png --screenshot 1.5:b.png --screenshot 5:c.png");
+    EXPECT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(played.err, "");
+    for (const char* output : {"s.wav", "e.jsonl", "a.png", "b.png", "c.png"})
+        EXPECT_GT(e2e::fs::file_size(path(output)), 0u) << output;
+
+    const auto checked = run("random.img --check");
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_FALSE(checked.out.empty());
 }
 
 }  // namespace
