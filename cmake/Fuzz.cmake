@@ -18,6 +18,13 @@ if(INTRO_FUZZ)
     endif()
   endforeach()
 
+  # Everything else that links those libraries needs the sanitizer runtimes.
+  foreach(fuzz_exe introplay introbuild intro_tests intro_bench)
+    if(TARGET ${fuzz_exe})
+      target_link_options(${fuzz_exe} PRIVATE -fsanitize=${INTRO_FUZZ_SANITIZERS})
+    endif()
+  endforeach()
+
   function(intro_add_fuzzer name)
     add_executable(${name} ${CMAKE_SOURCE_DIR}/fuzz/${name}.cpp)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
