@@ -98,11 +98,12 @@ TEST(RomFonts, BlanksAndBlocks) {
 
 TEST(RomFonts, PrintableAsciiGlyphsAreDrawnAndDistinct) {
     for (const auto& font : kFonts) {
-        std::set<std::vector<uint8_t>> seen;
+        std::set<std::string> seen;
         for (int code = 0x21; code < 0x7F; ++code) {
             const auto g = glyph(font, code);
             EXPECT_FALSE(inkRows(g).empty()) << font.name << " " << code;
-            EXPECT_TRUE(seen.insert(g).second) << font.name << " " << code;
+            EXPECT_TRUE(seen.insert(std::string(g.begin(), g.end())).second)
+                << font.name << " " << code;
         }
     }
 }
