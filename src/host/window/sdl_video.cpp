@@ -49,9 +49,49 @@ SdlVideo::SdlVideo(const VideoSettings& settings) : settings_(settings), fullscr
         targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
+    if (softwareRenderer()) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        // The window's own framebuffer (shared memory on X11), not a texture
+        // on the same software rasteriser.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        const bool usable = surface && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                                        surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+        surfaceMode_ = usable;
+        if (!usable) {
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            if (!renderer_) {
+                const std::string reason = sdlError("no renderer for the window");
+                SDL_DestroyWindow(window_);
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                throw NoDisplay(reason);
+            }
+        }
+        vsync_ = false;
+    }
+    if (renderer_) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderPresent(renderer_);
+    }
+}
+
+bool SdlVideo::softwareRenderer() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return false;
+    const std::string name = info.name;
+    if (name == "software") return true;
+    if (name.rfind("opengl", 0) != 0 || !SDL_GL_GetCurrentContext()) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+    if (!text) return false;
+    const std::string gl = reinterpret_cast<const char*>(text);
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+        if (gl.find(soft) != std::string::npos) return true;
+    return false;
 }
 
 SdlVideo::~SdlVideo() {
@@ -63,6 +103,7 @@ SdlVideo::~SdlVideo() {
 }
 
 std::string SdlVideo::rendererName() const {
+    if (surfaceMode_) return "window surface";
     SDL_RendererInfo info{};
     return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "unknown";
 }
@@ -93,6 +134,12 @@ bool SdlVideo::show(const pc::Frame& frame) {
     if (!stale_ && size == frameSize_ && shown_ == frame.pixels) return false;
     shown_ = frame.pixels;
 
+    if (surfaceMode_) {
+        frameSize_ = size;
+        drawSurface();
+        stale_ = false;
+        return true;
+    }
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     const Rect picture = pictureRect(size, {outW, outH}, settings_.keepAspect, true);
@@ -112,7 +159,31 @@ bool SdlVideo::show(const pc::Frame& frame) {
     return true;
 }
 
+void SdlVideo::drawSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || shown_.empty()) return;
+    const Rect picture = pictureRect(frameSize_, {surface->w, surface->h}, settings_.keepAspect, true);
+    if (picture.width <= 0 || picture.height <= 0) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (stale_) SDL_FillRect(surface, nullptr, 0);
+    scaler_.prepare(frameSize_, {picture.width, picture.height});
+    auto* origin = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(picture.y) * surface->pitch +
+                   static_cast<size_t>(picture.x) * sizeof(uint32_t);
+    scaler_.draw(shown_.data(), origin, surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (stale_) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        const SDL_Rect area{picture.x, picture.y, picture.width, picture.height};
+        SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+    }
+}
+
 void SdlVideo::draw() {
+    if (surfaceMode_) {
+        drawSurface();
+        return;
+    }
     if (!frameTexture_) return;
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
@@ -143,6 +214,7 @@ void SdlVideo::draw() {
 }
 
 void SdlVideo::redraw() {
+    stale_ = true;
     draw();
     stale_ = false;
 }

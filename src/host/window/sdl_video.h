@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/window/display_geometry.h"
+#include "host/window/sharp_scaler.h"
 #include "pc/frame.h"
 
 namespace host::window {
@@ -53,7 +54,9 @@ public:
 
 private:
     void draw();
+    void drawSurface();
     void ensureTextures(Size frame, Size prescaled);
+    bool softwareRenderer() const;
 
     VideoSettings settings_;
     SDL_Window* window_ = nullptr;
@@ -62,6 +65,8 @@ private:
     SDL_Texture* sharpTexture_ = nullptr;
     Size frameSize_;
     Size sharpSize_;
+    bool surfaceMode_ = false;  // drawn by the SharpScaler into the window's surface
+    SharpScaler scaler_;
     bool targets_ = false;  // the renderer can draw into textures
     bool vsync_ = false;
     bool stale_ = true;
