@@ -169,12 +169,12 @@ void SdlVideo::drawSurface() {
     scaler_.prepare(frameSize_, {picture.width, picture.height});
     auto* origin = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(picture.y) * surface->pitch +
                    static_cast<size_t>(picture.x) * sizeof(uint32_t);
-    scaler_.draw(shown_.data(), origin, surface->pitch);
+    const SharpScaler::Rows rows = scaler_.draw(shown_.data(), origin, surface->pitch, stale_);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (stale_) {
         SDL_UpdateWindowSurface(window_);
-    } else {
-        const SDL_Rect area{picture.x, picture.y, picture.width, picture.height};
+    } else if (rows.end > rows.first) {
+        const SDL_Rect area{picture.x, picture.y + rows.first, picture.width, rows.end - rows.first};
         SDL_UpdateWindowSurfaceRects(window_, &area, 1);
     }
 }

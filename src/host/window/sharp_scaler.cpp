@@ -43,42 +43,57 @@ void SharpScaler::prepare(Size frame, Size picture) {
     picture_ = picture;
     columns_ = taps(frame.width, picture.width);
     rows_ = taps(frame.height, picture.height);
-    lineA_.assign(static_cast<size_t>(std::max(picture.width, 0)), 0);
-    lineB_.assign(lineA_.size(), 0);
+    line_.assign(static_cast<size_t>(std::max(picture.width, 0)), 0);
+    mixed_.assign(static_cast<size_t>(std::max(frame.width, 0)), 0);
+    previous_.clear();
+    changed_.assign(static_cast<size_t>(std::max(frame.height, 0)), 1);
+    fresh_ = true;
 }
 
-void SharpScaler::draw(const uint32_t* source, uint8_t* target, int pitch) {
+void SharpScaler::widen(const uint32_t* row, uint32_t* out) const {
     const size_t width = columns_.size();
-    const auto expand = [&](int row, std::vector<uint32_t>& line) {
-        const uint32_t* s = source + static_cast<size_t>(row) * static_cast<size_t>(frame_.width);
-        for (size_t x = 0; x < width; ++x) {
-            const Tap& t = columns_[x];
-            line[x] = t.weight ? blend(s[t.first], s[t.first + 1], t.weight) : s[t.first];
-        }
-    };
-    int lineARow = -1, lineBRow = -1;
+    for (size_t x = 0; x < width; ++x) {
+        const Tap& t = columns_[x];
+        out[x] = t.weight ? blend(row[t.first], row[t.first + 1], t.weight) : row[t.first];
+    }
+}
+
+SharpScaler::Rows SharpScaler::draw(const uint32_t* source, uint8_t* target, int pitch, bool all) {
+    const size_t width = columns_.size();
+    const size_t sourceWidth = static_cast<size_t>(frame_.width);
+    const size_t count = sourceWidth * static_cast<size_t>(frame_.height);
+    all = all || fresh_ || previous_.size() != count;
+    for (size_t r = 0; r < changed_.size(); ++r)
+        changed_[r] = all || std::memcmp(source + r * sourceWidth, previous_.data() + r * sourceWidth,
+                                         sourceWidth * sizeof(uint32_t)) != 0;
+    previous_.assign(source, source + count);
+    fresh_ = false;
+
+    Rows drawn{static_cast<int>(rows_.size()), 0};
+    int widened = -1;  // the source row line_ holds, widened
     for (size_t y = 0; y < rows_.size(); ++y) {
         const Tap& t = rows_[y];
+        const auto first = static_cast<size_t>(t.first);
+        const bool blended = t.weight != 0;
+        if (!changed_[first] && !(blended && changed_[first + 1])) continue;
         auto* out = reinterpret_cast<uint32_t*>(target + y * static_cast<size_t>(pitch));
-        if (lineARow != t.first) {
-            if (lineBRow == t.first) {
-                std::swap(lineA_, lineB_);
-                std::swap(lineARow, lineBRow);
-            } else {
-                expand(t.first, lineA_);
-                lineARow = t.first;
+        if (blended) {
+            const uint32_t* a = source + first * sourceWidth;
+            const uint32_t* b = a + sourceWidth;
+            for (size_t x = 0; x < sourceWidth; ++x) mixed_[x] = blend(a[x], b[x], t.weight);
+            widen(mixed_.data(), out);
+        } else {
+            if (widened != t.first) {
+                widen(source + first * sourceWidth, line_.data());
+                widened = t.first;
             }
+            std::memcpy(out, line_.data(), width * sizeof(uint32_t));
         }
-        if (!t.weight) {
-            std::memcpy(out, lineA_.data(), width * sizeof(uint32_t));
-            continue;
-        }
-        if (lineBRow != t.first + 1) {
-            expand(t.first + 1, lineB_);
-            lineBRow = t.first + 1;
-        }
-        for (size_t x = 0; x < width; ++x) out[x] = blend(lineA_[x], lineB_[x], t.weight);
+        drawn.first = std::min(drawn.first, static_cast<int>(y));
+        drawn.end = static_cast<int>(y) + 1;
     }
+    if (drawn.end == 0) drawn.first = 0;
+    return drawn;
 }
 
 }  // namespace host::window
