@@ -1,5 +1,6 @@
 #include "host/window/audio_feeder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -62,20 +63,30 @@ void AudioFeeder::feed(std::span<const int16_t> samples) {
         sink_.queue(samples);
         return;
     }
-    const std::ptrdiff_t at = flatPoint(samples, magnitude > settings_.hardLimit);
-    if (at < 0) {
-        sink_.queue(samples);
-        return;
-    }
+    // One correction a feed near the band, a few when far off it; each at
+    // its own flat point.
+    const int corrections =
+        std::min(4, 1 + static_cast<int>((magnitude - settings_.deadband) / settings_.deadband));
     work_.assign(samples.begin(), samples.end());
-    if (error > 0) {
-        work_.erase(work_.begin() + at);
-        ++dropped_;
-        level_ -= 1;
-    } else {
-        work_.insert(work_.begin() + at, work_[static_cast<size_t>(at)]);
-        ++repeated_;
-        level_ += 1;
+    const bool anywhere = magnitude > settings_.hardLimit;
+    const size_t piece = work_.size() / static_cast<size_t>(corrections);
+    for (int c = corrections - 1; c >= 0; --c) {
+        // Later pieces first, so an edit does not move the pieces before it.
+        const size_t from = static_cast<size_t>(c) * piece;
+        const size_t length = c == corrections - 1 ? work_.size() - from : piece;
+        const std::ptrdiff_t found =
+            flatPoint(std::span<const int16_t>(work_).subspan(from, length), anywhere);
+        if (found < 0) continue;
+        const auto at = static_cast<std::ptrdiff_t>(from) + found;
+        if (error > 0) {
+            work_.erase(work_.begin() + at);
+            ++dropped_;
+            level_ -= 1;
+        } else {
+            work_.insert(work_.begin() + at, work_[static_cast<size_t>(at)]);
+            ++repeated_;
+            level_ += 1;
+        }
     }
     sink_.queue(work_);
 }
