@@ -17,7 +17,22 @@ std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_G
 }  // namespace
 
 SdlVideo::SdlVideo(const VideoSettings& settings) : settings_(settings), fullscreen_(settings.fullscreen) {
+#if defined(__linux__) || defined(__FreeBSD__)
+    // Without either variable there is no desktop session to open a window
+    // in; asking SDL would only add the display libraries' own complaints.
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
+        throw NoDisplay("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw NoDisplay(sdlError("no display to open a window on"));
+    // SDL falls back on drivers that show nothing (offscreen, dummy) when it
+    // finds no display; only someone who asks for one by name gets it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw NoDisplay("no display to open a window on (no X11 or Wayland)");
+    }
     SDL_Rect desktop{0, 0, 1280, 1024};
     SDL_GetDisplayUsableBounds(0, &desktop);
     const Size size = initialWindowSize({320, 200}, settings.keepAspect, settings.scale,
