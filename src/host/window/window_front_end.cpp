@@ -7,6 +7,8 @@
 #include <iostream>
 #include <memory>
 
+#include <SDL.h>
+
 #include "core/run_intro.h"
 #include "host/atomic_output.h"
 #include "host/front_end.h"
@@ -89,6 +91,11 @@ public:
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
             reportStats(player.stats(), wall, cpuSeconds() - cpuStart, *video, audio.get());
         }
+
+        // SDL's last parts (its D-Bus connection among them) go with SDL_Quit.
+        audio.reset();
+        video.reset();
+        SDL_Quit();
 
         const pc::Vga& vga = model->vga();
         result.textMode = vga.mode() == 0x03;
