@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "host/appended_image.h"
 #include "host/atomic_output.h"
 #include "host/front_end.h"
 #include "host/options.h"
@@ -77,11 +78,19 @@ int runIntroplay(const std::vector<std::string>& args, std::ostream& out, std::o
             out << "introplay " INTRO_VERSION "\n";
             return kExitOk;
         }
-        const intro::IntroImage image = o.image ? intro::loadImageFile(*o.image) : intro::makeDefaultImage();
+        // The file argument wins; then an image appended to this binary (a
+        // standalone player); then the built-in image.
+        const std::optional<intro::IntroImage> appended =
+            o.image ? std::nullopt : findAppendedImage("/proc/self/exe");
+        const intro::IntroImage image = o.image    ? intro::loadImageFile(*o.image)
+                                        : appended ? *appended
+                                                   : intro::makeDefaultImage();
         if (o.writeImage) intro::saveImageFile(image, *o.writeImage);
         if (o.check) {
             const auto violations = intro::checkImage(image);
-            const std::string name = o.image ? o.image->string() : "the built-in image";
+            const std::string name = o.image    ? o.image->string()
+                                     : appended ? "the appended image"
+                                                : "the built-in image";
             for (const auto& v : violations) out << v.message() << "\n";
             if (!violations.empty()) {
                 err << "introplay: " << name << " breaks " << violations.size()

@@ -1,0 +1,85 @@
+// The intro's picture from an author's PNG, BMP or GIF file, in the
+// PictureBlock format: a 10-byte header (zero), a palette of 256 RGB triples
+// of 6-bit levels, then 320 x 200 pixels, top row first.
+//
+// An indexed picture (a PNG with a palette, a BMP of 1, 4 or 8 bits a pixel,
+// a GIF) keeps its indices and its palette, each 8-bit level v becoming
+// v >> 2; entries past the end of the file's palette are black. Transparency
+// is ignored: every index stands as it is.
+//
+// Any other picture (true colour, grey, 16-bit) is reduced to 256 colours.
+// A picture of few enough distinct colours keeps them exactly, in the order
+// they first appear (top row first); otherwise libimagequant chooses the
+// palette, posterised to the VGA's 6-bit levels, with dithering as asked.
+// Partly transparent pixels are laid over black.
+//
+// Reserved entries let an author fix colours the palette effects rely on
+// (the ranges a cycling slot rotates): each reserved entry holds its given
+// colour, the pixels of exactly that colour use it, and no other pixel does.
+// The rest of the picture is quantised to the entries left over. Reserved
+// entries apply only to true-colour pictures; an indexed picture already
+// holds its author's palette.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "image/intro_image.h"
+
+namespace intro::authoring {
+
+inline constexpr size_t kPictureWidth = 320;
+inline constexpr size_t kPictureHeight = 200;
+inline constexpr size_t kPictureHeaderSize = 10;
+inline constexpr size_t kPicturePaletteOffset = 10;   // within the PictureBlock
+inline constexpr size_t kPicturePixelsOffset = 778;  // within the PictureBlock
+
+using PictureBlock = std::array<uint8_t, kPictureBlockSize>;
+
+struct Rgb8 {
+    uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Rgb8&, const Rgb8&) = default;
+};
+
+// Entries first, first + 1, ... hold colours[0], colours[1], ...
+struct ReservedRange {
+    unsigned first = 0;
+    std::vector<Rgb8> colours;
+};
+
+struct PictureOptions {
+    // Error diffusion when the quantiser maps pixels to its palette: 0 none,
+    // 1 full (libimagequant's own scale); values outside are clamped.
+    float dithering = 1.0f;
+    std::vector<ReservedRange> reserved;
+};
+
+struct ImportedPicture {
+    PictureBlock block{};
+    bool indexed = false;               // the file's own palette was kept
+    std::vector<std::string> warnings;  // one line each, e.g. reserved entries an indexed picture ignores
+};
+
+// The picture from a file's bytes. Throws InputError (no file name: the
+// caller puts it in front) for a file it cannot use: not a PNG, BMP or GIF,
+// damaged or truncated, not 320 x 200 ("the picture is 640 x 480, an intro's
+// is 320 x 200"), reserved ranges that overlap or pass entry 255.
+ImportedPicture importPicture(std::span<const uint8_t> file, const PictureOptions& options = {});
+
+// The same from a file; the InputError's place is the file's name, so
+// what() is one line naming the file and the reason.
+ImportedPicture importPictureFile(const std::filesystem::path& path, const PictureOptions& options = {});
+
+// The palette of a PictureBlock as 8-bit levels, and its pixels.
+inline std::span<const uint8_t> picturePalette(const PictureBlock& b) {
+    return std::span<const uint8_t>(b).subspan(kPicturePaletteOffset, 768);
+}
+inline std::span<const uint8_t> picturePixels(const PictureBlock& b) {
+    return std::span<const uint8_t>(b).subspan(kPicturePixelsOffset, kPictureWidth * kPictureHeight);
+}
+
+}  // namespace intro::authoring

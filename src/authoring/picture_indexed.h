@@ -1,0 +1,36 @@
+// Readers of the indexed picture formats, which keep a file's own palette
+// and indices (stb_image would expand them to colours, losing the order of
+// the palette and telling apart no two entries of the same colour).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "authoring/picture_import.h"
+
+namespace intro::authoring {
+
+struct IndexedPicture {
+    std::vector<Rgb8> palette;     // at most 256 entries
+    std::vector<uint8_t> indices;  // 320 x 200, top row first
+    std::vector<std::string> warnings;
+};
+
+// Throws InputError unless the picture is 320 x 200; every reader calls it
+// before it decodes a pixel.
+void requirePictureSize(uint64_t width, uint64_t height);
+
+// Each returns nothing when the file is of its format but not indexed (it is
+// then read as true colour) and throws InputError when the file is damaged.
+std::optional<IndexedPicture> readIndexedPng(std::span<const uint8_t> file);
+std::optional<IndexedPicture> readIndexedBmp(std::span<const uint8_t> file);
+IndexedPicture readGif(std::span<const uint8_t> file);
+
+// The 10 header bytes a PNG written by extract carries when they were not
+// zero (a private chunk "prHd"); nothing when it has none.
+std::optional<std::array<uint8_t, kPictureHeaderSize>> pngHeaderChunk(std::span<const uint8_t> file);
+
+}  // namespace intro::authoring
