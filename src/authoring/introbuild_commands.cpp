@@ -11,6 +11,7 @@
 #include "authoring/project_check.h"
 #include "authoring/project_extract.h"
 #include "authoring/project_new.h"
+#include "host/appended_image.h"
 #include "image/image_file.h"
 
 namespace intro::authoring {
@@ -121,11 +122,31 @@ int newCommand(const Args& a, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+// The player beside this program: the same directory, named introplay.
+fs::path playerBeside(const std::string& self) {
+    std::error_code ec;
+    fs::path me = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || me.filename().string().find("introbuild") == std::string::npos) me = fs::absolute(self, ec);
+    return me.parent_path() / "introplay";
+}
+
+int standalone(const Args& a, const std::string& self, std::ostream& out, std::ostream& err) {
+    if (a.positional.size() != 1 || !a.output) return err << kUsage, 2;
+    const fs::path player = a.player ? fs::path(*a.player) : playerBeside(self);
+    if (!fs::is_regular_file(player)) {
+        err << player.string() << ": no player there (give one with --player)\n";
+        return 2;
+    }
+    const IntroImage image = loadImageFile(a.positional[0]);
+    host::appendImage(player, image, *a.output);
+    if (a.verbose) out << "wrote " << *a.output << " (" << player.string() << " with " << a.positional[0] << ")\n";
+    return 0;
+}
+
 }  // namespace
 
 int runIntrobuild(const std::vector<std::string>& args, const std::string& self, std::ostream& out,
                   std::ostream& err) {
-    (void)self;
     if (args.empty()) return err << kUsage, 2;
     const auto a = parseArgs(args, err);
     if (!a) return err << kUsage, 2;
@@ -135,6 +156,7 @@ int runIntrobuild(const std::vector<std::string>& args, const std::string& self,
         if (command == "check") return check(*a, out, err);
         if (command == "extract") return extract(*a, out, err);
         if (command == "new") return newCommand(*a, out, err);
+        if (command == "standalone") return standalone(*a, self, out, err);
     } catch (const ProjectError& e) {
         err << e.what() << "\n";
         return 2;

@@ -171,7 +171,10 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
     IntroImage& image = result.image;
     if (m.picture) {
         const std::filesystem::path& file = m.picture->file;
-        convert(file, [&] { loadPicture(*m.picture, image); });
+        convert(file, [&] {
+            for (const std::string& w : loadPicture(*m.picture, m.palette, image))
+                result.notes.push_back(file.string() + ": " + w);
+        });
     }
     putSettings(m, image);
     for (const auto& [slot, file] : m.fonts) putFont(slot, file, image, result);

@@ -1,10 +1,11 @@
-// The picture of a project: the author's file into the PictureBlock, and the
-// PictureBlock out as an indexed PNG whose palette holds the picture's
-// 6-bit levels (v << 2 | v >> 4), so that reading it back gives the same
-// bytes.
+// The picture of a project, between the manifest's terms and the picture
+// importer: the author's file into the PictureBlock, and the PictureBlock
+// out as an indexed PNG that reads back as the same bytes.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "authoring/manifest.h"
@@ -12,9 +13,14 @@
 
 namespace intro::authoring {
 
-// Writes header (zeros), palette and pixels of the PictureBlock. Throws
-// InputError with the reason (the caller names the file).
-void loadPicture(const PictureInput& input, IntroImage& image);
+// Writes the whole PictureBlock of `image`. A reserved range holds the
+// colours the manifest's [palette] gives its entries, or else those the
+// image's palette holds there already (the built-in palette's cycling
+// colours, say). Throws InputError with the reason; the caller names the
+// file. Returns the importer's warnings.
+std::vector<std::string> loadPicture(const PictureInput& input,
+                                     const std::map<uint8_t, std::array<uint8_t, 3>>& palette,
+                                     IntroImage& image);
 
 std::vector<uint8_t> pictureToPng(const IntroImage& image);
 
