@@ -326,6 +326,19 @@ TEST_F(Project, ExtractBuildsTheBuiltInImageAgain) {
     EXPECT_EQ(text.find("[[patch]]"), std::string::npos) << text;
 }
 
+TEST_F(Project, ExtractBuildsTheShowcaseAgain) {
+    const CommandRun built = introbuild({"build", INTRO_SOURCE_DIR "/examples/showcase/manifest.toml", "-o",
+                                         path("showcase.img")});
+    ASSERT_EQ(built.status, 0) << built.err;
+    const IntroImage image = loadImageFile(path("showcase.img"));
+    expectRoundTrip(image, "showcase");
+    EXPECT_TRUE(fs::exists(path("showcase/font3.psf")));
+    EXPECT_TRUE(fs::exists(path("showcase/song.mml")));
+    std::ifstream in(path("showcase/manifest.toml"));
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(text.find("[[patch]]"), std::string::npos) << text;
+}
+
 TEST_F(Project, ExtractHoldsEveryByteOfAnOddImage) {
     IntroImage image = makeDefaultImage();
     // A script with the bytes that line ends and the text screen's code
