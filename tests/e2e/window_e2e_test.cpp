@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,50 @@ std::string slurp(const fs::path& file) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The screen of an X server as `xwd -root` writes it: a big-endian header,
+// a colour map, then ZPixmap rows of 24- or 32-bit pixels with masks for red,
+// green and blue (Xvfb packs 24-bit pixels into rows as long as 32-bit ones).
+// Empty when the file is not of that kind.
+struct ScreenGrab {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0xRRGGBB
+};
+
+ScreenGrab readXwd(const fs::path& file) {
+    const std::string b = slurp(file);
+    const auto card = [&](size_t field) {
+        const size_t at = 4 * field;
+        if (at + 4 > b.size()) return uint32_t{0};
+        return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+               uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+    };
+    const uint32_t headerSize = card(0), format = card(2), width = card(4), height = card(5);
+    const uint32_t byteOrder = card(7), bitsPerPixel = card(11), bytesPerLine = card(12);
+    const uint32_t redMask = card(14), greenMask = card(15), blueMask = card(16), colours = card(19);
+    const size_t start = size_t{headerSize} + 12 * size_t{colours};
+    const uint32_t bytesPerPixel = bitsPerPixel / 8;
+    ScreenGrab grab;
+    if (format != 2 || (bitsPerPixel != 24 && bitsPerPixel != 32) || bytesPerLine < bytesPerPixel * width ||
+        b.size() < start + size_t{bytesPerLine} * height)
+        return grab;
+    const auto channel = [](uint32_t v, uint32_t mask) {
+        while (mask && !(mask & 1)) v >>= 1, mask >>= 1;
+        return v & mask & 0xFF;
+    };
+    grab.width = int(width), grab.height = int(height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const size_t at = start + size_t{bytesPerLine} * y + bytesPerPixel * x;
+            uint32_t v = 0;
+            for (uint32_t i = 0; i < bytesPerPixel; ++i) {
+                const uint32_t byte = uint8_t(b[at + i]);
+                v |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (bytesPerPixel - 1 - i));
+            }
+            grab.pixels.push_back(channel(v, redMask) << 16 | channel(v, greenMask) << 8 | channel(v, blueMask));
+        }
+    return grab;
 }
 
 class XServer {
@@ -152,6 +197,8 @@ TEST(WindowEndToEndTest, PlaysInAWindowAndEndsOnAKeyWithTheBanner) {
     ASSERT_EQ(x.run({"xdotool", "search", "--name", "introplay", "windowfocus", "--sync", "key", "F12"}, dir), 0);
     const fs::path shot = dir / "introplay-0001.png";
     for (int i = 0; i < 100 && !fs::exists(shot); ++i) std::this_thread::sleep_for(50ms);
+    // And what the X server shows of the window.
+    ASSERT_EQ(x.run({"xwd", "-root", "-silent", "-out", (dir / "screen.xwd").string()}, dir), 0);
     ASSERT_EQ(x.run({"xdotool", "search", "--name", "introplay", "windowfocus", "--sync", "key", "space"}, dir), 0);
     const int status = waitFor(player, 15s);
 
@@ -171,6 +218,30 @@ TEST(WindowEndToEndTest, PlaysInAWindowAndEndsOnAKeyWithTheBanner) {
     size_t same = 0;
     for (size_t i = 0; i < got.pixels.size(); ++i) same += got.pixels[i] == want.pixels[i];
     EXPECT_GT(same, got.pixels.size() / 2);
+
+    // On the X screen the picture fills a 4:3 area, integer-scaled, and its
+    // pixels are the picture's: sample the middle of every fourth source pixel.
+    const ScreenGrab screen = readXwd(dir / "screen.xwd");
+    ASSERT_GT(screen.width, 0) << "xwd output not understood: " << fs::file_size(dir / "screen.xwd") << " bytes; " << slurp(dir / "tool.err");
+    int left = screen.width, right = -1, top = screen.height, bottom = -1;
+    for (int row = 0; row < screen.height; ++row)
+        for (int column = 0; column < screen.width; ++column)
+            if (screen.pixels[size_t(row) * screen.width + column] != 0)
+                left = std::min(left, column), right = std::max(right, column), top = std::min(top, row),
+                bottom = std::max(bottom, row);
+    ASSERT_GE(right, left);
+    const int shownWidth = right - left + 1, shownHeight = bottom - top + 1;
+    EXPECT_EQ(shownWidth % 320, 0) << shownWidth;
+    EXPECT_EQ(shownWidth * 3, shownHeight * 4) << shownWidth << " x " << shownHeight;
+    size_t matching = 0, sampled = 0;
+    for (int sy = 2; sy < 200; sy += 4)
+        for (int sx = 2; sx < 320; sx += 4) {
+            const int column = left + (2 * sx + 1) * shownWidth / 640;
+            const int row = top + (2 * sy + 1) * shownHeight / 400;
+            matching += screen.pixels[size_t(row) * screen.width + column] == got.pixels[size_t(sy) * 320 + sx];
+            ++sampled;
+        }
+    EXPECT_GT(matching, sampled * 3 / 4) << matching << " of " << sampled;
     fs::remove_all(dir);
 }
 
