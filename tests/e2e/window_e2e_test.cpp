@@ -127,10 +127,14 @@ public:
                          dir / "xvfb.out", dir / "xvfb.err");
             const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
             for (int i = 0; i < 250 && !fs::exists(socket); ++i) std::this_thread::sleep_for(20ms);
-            if (!fs::exists(socket)) {
-                stop();
-                continue;
+            // The socket appears before the server takes clients; wait until
+            // one is served (a loaded machine can take seconds).
+            bool ready = false;
+            for (int i = 0; i < 100 && !ready && fs::exists(socket); ++i) {
+                ready = run({"xdotool", "getdisplaygeometry"}, dir) == 0;
+                if (!ready) std::this_thread::sleep_for(100ms);
             }
+            if (!ready) stop();
         }
     }
     ~XServer() { stop(); }
