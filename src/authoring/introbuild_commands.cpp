@@ -151,6 +151,7 @@ int runIntrobuild(const std::vector<std::string>& args, const std::string& self,
     const auto a = parseArgs(args, err);
     if (!a) return err << kUsage, 2;
     const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") return out << kUsage, 0;
     try {
         if (command == "build") return build(*a, out, err);
         if (command == "check") return check(*a, out, err);
