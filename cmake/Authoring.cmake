@@ -16,3 +16,22 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/src/authoring/introbuild_main.cpp)
   add_executable(introbuild src/authoring/introbuild_main.cpp)
   target_link_libraries(introbuild PRIVATE intro_authoring)
 endif()
+
+# The showcase intro, built from its project by introbuild.
+set(SHOWCASE_DIR ${CMAKE_SOURCE_DIR}/examples/showcase)
+if(TARGET introbuild AND EXISTS ${SHOWCASE_DIR}/manifest.toml)
+  file(GLOB SHOWCASE_INPUTS CONFIGURE_DEPENDS ${SHOWCASE_DIR}/*.toml ${SHOWCASE_DIR}/*.txt
+       ${SHOWCASE_DIR}/*.mml ${SHOWCASE_DIR}/*.psf ${SHOWCASE_DIR}/*.png)
+  set(SHOWCASE_IMAGE ${CMAKE_BINARY_DIR}/examples/showcase.img)
+  add_custom_command(
+    OUTPUT ${SHOWCASE_IMAGE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/examples
+    COMMAND introbuild build ${SHOWCASE_DIR}/manifest.toml -o ${SHOWCASE_IMAGE}
+    DEPENDS introbuild ${SHOWCASE_INPUTS}
+    COMMENT "Building the showcase intro"
+    VERBATIM)
+  add_custom_target(showcase ALL DEPENDS ${SHOWCASE_IMAGE})
+  if(TARGET intro_tests)
+    add_dependencies(intro_tests showcase)
+  endif()
+endif()

@@ -4,9 +4,9 @@
 # the exact command and fails.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libpng-dev zlib1g-dev libsdl2-dev libstb-dev libtomlplusplus-dev)
+packages=(g++ cmake make pkg-config libpng-dev zlib1g-dev libsdl2-dev libstb-dev libtomlplusplus-dev libimagequant-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps)
 fi
 
 missing=()

@@ -178,4 +178,21 @@ LoadedFont readFontSheet(std::span<const uint8_t> png) {
     return font;
 }
 
+std::vector<uint8_t> writePsfFont(const CustomFont& font) {
+    std::vector<uint8_t> out;
+    const auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    out = {0x72, 0xB5, 0x4A, 0x86};
+    u32(0);                      // version
+    u32(32);                     // header size
+    u32(0);                      // flags: no Unicode table
+    u32(kFontGlyphs);            // glyphs
+    u32(kFontRows);              // bytes per glyph
+    u32(kFontRows);              // height
+    u32(8);                      // width
+    out.insert(out.end(), font.begin(), font.end());
+    return out;
+}
+
 }  // namespace intro::authoring

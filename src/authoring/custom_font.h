@@ -36,4 +36,8 @@ struct LoadedFont {
 LoadedFont readPsfFont(std::span<const uint8_t> file);
 LoadedFont readFontSheet(std::span<const uint8_t> png);
 
+// A PSF 2 file of the font: 256 glyphs of 8 x 16, no Unicode table, so that
+// reading it back gives the same glyphs.
+std::vector<uint8_t> writePsfFont(const CustomFont& font);
+
 }  // namespace intro::authoring

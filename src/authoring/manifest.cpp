@@ -6,6 +6,7 @@
 #include <toml++/toml.h>
 
 #include "authoring/input_error.h"
+#include "authoring/setting_names.h"
 
 namespace intro::authoring {
 
@@ -31,27 +32,195 @@ std::string placeOf(const toml::node& node) {
     return linePlace(s.begin.line, s.begin.column);
 }
 
-void checkKeys(const toml::table& table, const std::string& prefix, std::initializer_list<const char*> known) {
-    for (const auto& [key, value] : table) {
-        const std::string name(key.str());
-        if (std::any_of(known.begin(), known.end(), [&](const char* k) { return name == k; })) continue;
-        std::string reason = "unknown key '" + prefix + name + "'";
-        if (const auto near = closestKey(name, known)) reason += "; did you mean '" + prefix + *near + "'?";
-        const toml::source_region& s = key.source();
-        throw InputError(linePlace(s.begin.line, s.begin.column), reason);
+// Reads one table of the manifest: refuses keys it does not know and
+// remembers where each key stood.
+class TableReader {
+public:
+    TableReader(const toml::table& table, std::string prefix, std::initializer_list<const char*> known,
+                Manifest& m)
+        : table_(table), prefix_(std::move(prefix)), m_(m) {
+        for (const auto& [key, value] : table) {
+            const std::string name(key.str());
+            const toml::source_region& s = key.source();
+            const std::string place = linePlace(s.begin.line, s.begin.column);
+            // Palette entries are keyed by number.
+            if (std::any_of(known.begin(), known.end(), [&](const char* k) { return name == k; }) ||
+                (known.size() == 0 && !name.empty() && name.find_first_not_of("0123456789") == std::string::npos)) {
+                m_.places[prefix_ + name] = place;
+                continue;
+            }
+            std::string reason = "unknown key '" + prefix_ + name + "'";
+            if (const auto near = closestKey(name, known)) reason += "; did you mean '" + prefix_ + *near + "'?";
+            throw InputError(place, reason);
+        }
     }
-}
 
-std::filesystem::path pathValue(const toml::node& node, const std::string& key, const std::filesystem::path& dir) {
-    const auto* s = node.as_string();
-    if (!s) throw InputError(placeOf(node), "'" + key + "' must be a file name in quotes");
-    return dir / std::filesystem::path(s->get());
-}
+    const toml::node* get(const char* key) const { return table_.get(key); }
+    std::string name(const char* key) const { return prefix_ + key; }
+
+    std::filesystem::path path(const char* key) const {
+        const toml::node& n = *get(key);
+        const auto* s = n.as_string();
+        if (!s) throw InputError(placeOf(n), "'" + name(key) + "' must be a file name in quotes");
+        return m_.directory / std::filesystem::path(s->get());
+    }
+
+    template <class T>
+    std::optional<T> number(const char* key, int64_t high) const {
+        const toml::node* n = get(key);
+        if (!n) return std::nullopt;
+        return numberOf<T>(*n, name(key), high);
+    }
+
+    // A value given by name or by number.
+    std::optional<uint8_t> choice(const char* key, std::span<const NamedValue> names) const {
+        const toml::node* n = get(key);
+        if (!n) return std::nullopt;
+        if (const auto* s = n->as_string()) {
+            if (const auto v = valueOfName(names, s->get())) return v;
+            throw InputError(placeOf(*n), "'" + name(key) + "' is one of " + nameList(names) +
+                                              " or a number 0 to 255, not '" + s->get() + "'");
+        }
+        if (!n->as_integer())
+            throw InputError(placeOf(*n), "'" + name(key) + "' is one of " + nameList(names) + " or a number 0 to 255");
+        return numberOf<uint8_t>(*n, name(key), 255);
+    }
+
+    template <class T>
+    static T numberOf(const toml::node& n, const std::string& what, int64_t high) {
+        const auto* v = n.as_integer();
+        if (!v || v->get() < 0 || v->get() > high)
+            throw InputError(placeOf(n), "'" + what + "' must be a whole number 0 to " + std::to_string(high));
+        return static_cast<T>(v->get());
+    }
+
+private:
+    const toml::table& table_;
+    std::string prefix_;
+    Manifest& m_;
+};
 
 const toml::table& tableValue(const toml::node& node, const std::string& key) {
     const auto* t = node.as_table();
     if (!t) throw InputError(placeOf(node), "'" + key + "' must be a table ([" + key + "])");
     return *t;
+}
+
+const toml::array& arrayValue(const toml::node& node, const std::string& key, const std::string& what) {
+    const auto* a = node.as_array();
+    if (!a) throw InputError(placeOf(node), "'" + key + "' must be " + what);
+    return *a;
+}
+
+void readSong(Manifest& m, const toml::table& table) {
+    const TableReader song(table, "song.", {"file", "mml", "midi", "notes", "track", "percussion"}, m);
+    const std::pair<const char*, std::optional<SongKind>> inputs[] = {
+        {"file", std::nullopt}, {"mml", SongKind::Mml}, {"midi", SongKind::Midi}, {"notes", SongKind::Notes}};
+    for (const auto& [key, kind] : inputs) {
+        if (!song.get(key)) continue;
+        if (m.song)
+            throw InputError(placeOf(*song.get(key)), "a song has one input: give one of song.file, song.mml, "
+                                                      "song.midi and song.notes");
+        m.song = song.path(key);
+        m.songKind = kind;
+    }
+    if (const auto t = song.number<unsigned>("track", 65535)) m.midiTrack = *t;
+    if (const toml::node* p = song.get("percussion")) {
+        const auto* v = p->as_boolean();
+        if (!v) throw InputError(placeOf(*p), "'song.percussion' must be true or false");
+        m.midiPercussion = v->get();
+    }
+}
+
+void readPicture(Manifest& m, const toml::node& node) {
+    PictureInput picture;
+    if (node.as_string()) {
+        picture.file = m.directory / std::filesystem::path(node.as_string()->get());
+        m.picture = picture;
+        return;
+    }
+    const toml::table* t = node.as_table();
+    if (!t) throw InputError(placeOf(node), "'picture' must be a file name in quotes or a table ([picture])");
+    const TableReader r(*t, "picture.", {"file", "dither", "reserved"}, m);
+    if (!r.get("file")) throw InputError(placeOf(node), "'picture' needs a file (picture.file)");
+    picture.file = r.path("file");
+    if (const toml::node* d = r.get("dither")) {
+        const auto* v = d->as_boolean();
+        if (!v) throw InputError(placeOf(*d), "'picture.dither' must be true or false");
+        picture.dither = v->get();
+    }
+    if (const toml::node* res = r.get("reserved")) {
+        const char* what = "a list of entry ranges, e.g. [[245, 252], [16]]";
+        for (const toml::node& range : arrayValue(*res, "picture.reserved", what)) {
+            const auto* pair = range.as_array();
+            if (!pair || pair->empty() || pair->size() > 2) throw InputError(placeOf(range), std::string("'picture.reserved' must be ") + what);
+            const auto first = TableReader::numberOf<uint8_t>(*pair->get(0), "picture.reserved", 255);
+            const auto last = pair->size() == 2 ? TableReader::numberOf<uint8_t>(*pair->get(1), "picture.reserved", 255) : first;
+            if (last < first) throw InputError(placeOf(range), "a reserved range runs from its first entry up to its last");
+            picture.reserved.emplace_back(first, last);
+        }
+    }
+    m.picture = picture;
+}
+
+void readPalette(Manifest& m, const toml::table& table) {
+    const TableReader r(table, "palette.", {}, m);
+    for (const auto& [key, value] : table) {
+        const std::string name(key.str());
+        const toml::source_region& s = key.source();
+        if (name.size() > 3 || std::stoi(name) > 255)
+            throw InputError(linePlace(s.begin.line, s.begin.column), "palette entries are 0 to 255, not " + name);
+        const std::string what = "palette." + name;
+        const toml::array& rgb = arrayValue(value, what, "[red, green, blue], levels 0 to 63");
+        if (rgb.size() != 3) throw InputError(placeOf(value), "'" + what + "' must be [red, green, blue], levels 0 to 63");
+        std::array<uint8_t, 3> levels{};
+        for (size_t i = 0; i < 3; ++i) levels[i] = TableReader::numberOf<uint8_t>(*rgb.get(i), what, 63);
+        m.palette[static_cast<uint8_t>(std::stoi(name))] = levels;
+    }
+}
+
+void readCycles(Manifest& m, const toml::node& node) {
+    const auto* list = node.as_array();
+    if (!list || !list->is_array_of_tables())
+        throw InputError(placeOf(node), "'cycle' must be a list of tables ([[cycle]])");
+    for (size_t i = 0; i < list->size(); ++i) {
+        const std::string prefix = "cycle.";
+        const TableReader r(*list->get(i)->as_table(), prefix, {"slot", "first", "last", "delay", "direction"}, m);
+        CycleSetting c;
+        c.slot = r.number<unsigned>("slot", 15).value_or(static_cast<unsigned>(i));
+        if (c.slot > 15) throw InputError(placeOf(*list->get(i)), "there are 16 cycling slots, 0 to 15");
+        c.first = r.number<uint8_t>("first", 255);
+        c.last = r.number<uint8_t>("last", 255);
+        c.delay = r.number<uint8_t>("delay", 255);
+        c.direction = r.choice("direction", directionNames());
+        m.places["cycle." + std::to_string(c.slot)] = placeOf(*list->get(i));
+        m.cycles.push_back(c);
+    }
+}
+
+void readPatches(Manifest& m, const toml::node& node) {
+    const auto* list = node.as_array();
+    if (!list || !list->is_array_of_tables())
+        throw InputError(placeOf(node), "'patch' must be a list of tables ([[patch]])");
+    for (const toml::node& item : *list) {
+        const TableReader r(*item.as_table(), "patch.", {"at", "bytes"}, m);
+        Patch p;
+        p.place = placeOf(item);
+        const auto at = r.number<size_t>("at", 128537);
+        const toml::node* b = r.get("bytes");
+        if (!at || !b || !b->as_string()) throw InputError(p.place, "a patch needs 'at' and 'bytes' (hex in quotes)");
+        p.at = *at;
+        const std::string& hex = b->as_string()->get();
+        std::string digits;
+        for (const char c : hex)
+            if (c != ' ') digits += c;
+        if (digits.size() % 2 != 0 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            throw InputError(placeOf(*b), "'patch.bytes' must be pairs of hex digits");
+        for (size_t i = 0; i < digits.size(); i += 2)
+            p.bytes.push_back(static_cast<uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+        if (p.at + p.bytes.size() > 128538) throw InputError(p.place, "the patch runs past the end of the image");
+        m.patches.push_back(std::move(p));
+    }
 }
 
 }  // namespace
@@ -78,31 +247,62 @@ Manifest parseManifest(const std::string& text, const std::filesystem::path& dir
     }
     Manifest m;
     m.directory = directory;
-    checkKeys(root, "", {"script", "song", "fonts"});
-    if (const toml::node* n = root.get("script")) m.script = pathValue(*n, "script", directory);
-    if (const toml::node* n = root.get("song")) {
-        const toml::table& song = tableValue(*n, "song");
-        checkKeys(song, "song.", {"file", "track", "percussion"});
-        if (const toml::node* f = song.get("file")) m.song = pathValue(*f, "song.file", directory);
-        if (const toml::node* t = song.get("track")) {
-            const auto* v = t->as_integer();
-            if (!v || v->get() < 0 || v->get() > 65535) throw InputError(placeOf(*t), "'song.track' must be a number 0 to 65535");
-            m.midiTrack = static_cast<unsigned>(v->get());
+    const TableReader top(root, "",
+                          {"script", "banner", "startup", "cycle", "band", "text", "fonts", "picture", "palette",
+                           "song", "patch"},
+                          m);
+    if (top.get("script")) m.script = top.path("script");
+    if (const toml::node* n = top.get("banner")) {
+        if (!n->as_string()) throw InputError(placeOf(*n), "'banner' must be text in quotes");
+        m.banner = n->as_string()->get();
+    }
+    if (const toml::node* n = top.get("startup")) {
+        const TableReader r(tableValue(*n, "startup"), "startup.",
+                            {"entry_effect", "show_transition", "exit_transition"}, m);
+        m.entryEffect = r.choice("entry_effect", entryEffectNames());
+        m.showTransition = r.choice("show_transition", transitionNames());
+        m.exitTransition = r.choice("exit_transition", transitionNames());
+    }
+    if (const toml::node* n = top.get("cycle")) readCycles(m, *n);
+    if (const toml::node* n = top.get("band")) {
+        const TableReader r(tableValue(*n, "band"), "band.",
+                            {"y", "top", "bottom", "clip_left", "clip_right", "motion"}, m);
+        m.bandY = r.number<uint16_t>("y", 65535);
+        m.topLimit = r.number<uint16_t>("top", 65535);
+        m.bottomLimit = r.number<uint16_t>("bottom", 65535);
+        m.clipLeft = r.number<uint16_t>("clip_left", 65535);
+        m.clipRight = r.number<uint16_t>("clip_right", 65535);
+        m.motion = r.choice("motion", motionNames());
+    }
+    if (const toml::node* n = top.get("text")) {
+        const TableReader r(tableValue(*n, "text"), "text.",
+                            {"speed", "font_slot", "double_height", "mask_colours"}, m);
+        m.speed = r.number<uint16_t>("speed", 65535);
+        m.fontSlot = r.number<uint8_t>("font_slot", 255);
+        if (const toml::node* d = r.get("double_height")) {
+            if (const auto* b = d->as_boolean()) m.doubleHeight = b->get() ? 1 : 0;
+            else if (d->as_integer()) m.doubleHeight = TableReader::numberOf<uint8_t>(*d, "text.double_height", 255);
+            else throw InputError(placeOf(*d), "'text.double_height' must be true or false");
         }
-        if (const toml::node* p = song.get("percussion")) {
-            const auto* v = p->as_boolean();
-            if (!v) throw InputError(placeOf(*p), "'song.percussion' must be true or false");
-            m.midiPercussion = v->get();
+        if (const toml::node* mc = r.get("mask_colours")) {
+            const toml::array& list = arrayValue(*mc, "text.mask_colours", "a list of up to eight colours");
+            if (list.size() > 8) throw InputError(placeOf(*mc), "'text.mask_colours' holds at most eight colours");
+            std::vector<uint16_t> colours;
+            for (const toml::node& c : list) colours.push_back(TableReader::numberOf<uint16_t>(c, "text.mask_colours", 65535));
+            m.maskColours = colours;
         }
     }
-    if (const toml::node* n = root.get("fonts")) {
-        const toml::table& fonts = tableValue(*n, "fonts");
-        checkKeys(fonts, "fonts.", {"slot3", "slot4", "slot5", "slot6"});
+    if (const toml::node* n = top.get("fonts")) {
+        const TableReader r(tableValue(*n, "fonts"), "fonts.", {"slot3", "slot4", "slot5", "slot6"}, m);
         for (unsigned slot = 3; slot <= 6; ++slot) {
             const std::string key = "slot" + std::to_string(slot);
-            if (const toml::node* f = fonts.get(key)) m.fonts[slot] = pathValue(*f, "fonts." + key, directory);
+            if (r.get(key.c_str())) m.fonts[slot] = r.path(key.c_str());
         }
     }
+    if (const toml::node* n = top.get("picture")) readPicture(m, *n);
+    if (const toml::node* n = top.get("palette")) readPalette(m, tableValue(*n, "palette"));
+    if (const toml::node* n = top.get("song")) readSong(m, tableValue(*n, "song"));
+    if (const toml::node* n = top.get("patch")) readPatches(m, *n);
     return m;
 }
 

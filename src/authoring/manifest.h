@@ -1,32 +1,101 @@
-// The manifest of an intro project: a TOML file that names the author's
-// files. So far it knows the inputs the converters exist for:
+// The manifest of an intro project: a TOML file with a readable name for
+// every setting of the image. Whatever it leaves out keeps the value of the
+// built-in image.
 //
-//   script = "script.txt"          # UTF-8 text
-//   [song]
-//   file = "tune.mml"              # .mml, .mid/.midi, or .notes (a note list)
-//   track = 0                      # MIDI: 0 all tracks, n the n-th track
-//   percussion = false             # MIDI: include channel 10
+//   script = "script.txt"                  # UTF-8 text
+//   banner = "Thanks for watching"         # up to 64 characters, code page 437
+//   [startup]
+//   entry_effect = "slide-left"            # or a number 0-3
+//   show_transition = "rows-outward"       # or 0-9
+//   exit_transition = "fade-out"           # or 0-10
+//   [[cycle]]                              # one table per slot that changes
+//   slot = 0                               # 0-15; without it, its place in the list
+//   first = 245                            # and last, delay
+//   direction = "up"                       # "up", "down", "off" or a number
+//   [band]
+//   y = 80                                 # and top, bottom, clip_left, clip_right
+//   motion = "still"                       # "down", "up", "still" or a number
+//   [text]
+//   speed = 4                              # pixels a frame: 2, 4 or 8
+//   font_slot = 0                          # and double_height = true/false
+//   mask_colours = [277]                   # up to eight; the rest stay 277 (none)
 //   [fonts]
-//   slot3 = "font.psf"             # .psf or .png, slots 3 to 6
+//   slot3 = "font.psf"                     # .psf or .png sheet, slots 3 to 6
+//   [picture]                              # or picture = "picture.png"
+//   file = "picture.png"                   # PNG, BMP or GIF, 320 x 200
+//   dither = true                          # true colour only
+//   reserved = [[245, 252]]                # entry ranges the picture's colours keep
+//   [palette]
+//   16 = [63, 0, 0]                        # entry = [red, green, blue], 6-bit levels
+//   [song]
+//   mml = "tune.mml"                       # or midi = "x.mid", notes = "x.notes",
+//                                          # or file = any of them by its extension
+//   track = 0                              # MIDI: 0 all tracks, n the n-th
+//   percussion = false                     # MIDI: channel 10 in or out
+//   [[patch]]                              # bytes no other key reaches
+//   at = 24997                             # image file offset
+//   bytes = "01"                           # hex
 //
 // Paths are relative to the manifest's directory. A key it does not know is
-// an error, with the known key it is closest to.
+// an error, with the known key it is closest to; so is a value of the wrong
+// type or one too wide for its field. A value that fits its field but not
+// the player's limits is left to the image check, which reports it.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace intro::authoring {
+
+struct CycleSetting {
+    unsigned slot = 0;
+    std::optional<uint8_t> first, last, delay, direction;
+};
+
+struct PictureInput {
+    std::filesystem::path file;
+    bool dither = true;
+    std::vector<std::pair<uint8_t, uint8_t>> reserved;  // first and last entry of each range
+};
+
+struct Patch {
+    size_t at = 0;  // offset in the image file
+    std::vector<uint8_t> bytes;
+    std::string place;
+};
+
+enum class SongKind { Mml, Midi, Notes };
 
 struct Manifest {
     std::filesystem::path directory;
     std::optional<std::filesystem::path> script;
     std::optional<std::filesystem::path> song;
+    std::optional<SongKind> songKind;  // empty: by the file's extension
     unsigned midiTrack = 0;
     bool midiPercussion = false;
     std::map<unsigned, std::filesystem::path> fonts;  // slot 3 to 6
+    std::optional<PictureInput> picture;
+    std::map<uint8_t, std::array<uint8_t, 3>> palette;
+    std::optional<std::string> banner;  // UTF-8
+
+    std::optional<uint8_t> entryEffect, showTransition, exitTransition;
+    std::vector<CycleSetting> cycles;
+    std::optional<uint16_t> bandY, topLimit, bottomLimit, clipLeft, clipRight;
+    std::optional<uint8_t> motion;
+    std::optional<uint16_t> speed;
+    std::optional<uint8_t> fontSlot, doubleHeight;
+    std::optional<std::vector<uint16_t>> maskColours;
+    std::vector<Patch> patches;
+
+    // Where each key stood, by its dotted name ("band.y", "cycle.2"):
+    // "line 3, column 1".
+    std::map<std::string, std::string> places;
 };
 
 // Throws InputError with the line and column of what it cannot use.

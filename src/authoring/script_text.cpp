@@ -42,6 +42,37 @@ size_t findEndMarker(std::span<const uint8_t> script) {
     return n;
 }
 
+std::string scriptToText(std::span<const uint8_t> script, size_t width) {
+    size_t end = script.size();
+    const size_t marker = findEndMarker(script);
+    const size_t markerEnd = marker == script.size() ? marker : marker + kEndMarker.size();
+    while (end > markerEnd && script[end - 1] == 0) --end;
+    const std::span<const uint8_t> content = script.first(end);
+
+    std::string out;
+    size_t column = 0;
+    for (size_t i = 0; i < content.size(); ++i) {
+        const uint8_t b = content[i];
+        // A break at a space becomes that space again when the lines are
+        // joined, as long as neither side of it ends in a space or a "".
+        if (b == ' ' && column >= width && i > 0 && content[i - 1] != ' ' && content[i - 1] != '\\' &&
+            i + 1 < content.size() && content[i + 1] != ' ') {
+            out += '\n';
+            column = 0;
+            continue;
+        }
+        if (b == 0) out += '\0';
+        else out += host::cp437ToUtf8(b);
+        ++column;
+    }
+    // The last line: a trailing "\" is doubled so it stays one drawn
+    // backslash; trailing spaces are kept by a join marker after them.
+    if (!content.empty() && content.back() == '\\') out += '\\';
+    else if (!content.empty() && content.back() == ' ') out += '\\';
+    out += '\n';
+    return out;
+}
+
 ConvertedScript convertScript(std::string_view text) {
     ConvertedScript out;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);

@@ -38,6 +38,14 @@ struct ConvertedScript {
 // code page 437, or of the first byte that does not fit the 7,000.
 ConvertedScript convertScript(std::string_view utf8);
 
+// The text of a script as an author would write it, such that
+// convertScript gives the same bytes back: each byte as the character the
+// screen shows for it (byte 0 as U+0000), lines broken at spaces near
+// `width` characters, a backslash doubled or added where a line end would
+// otherwise change the bytes. Zero bytes after the end marker (the padding
+// of the area) are left out.
+std::string scriptToText(std::span<const uint8_t> script, size_t width = 72);
+
 // Where the reader meets its first end marker, following the script's
 // grammar (so "[[END]" holds none); the size when there is none.
 size_t findEndMarker(std::span<const uint8_t> script);

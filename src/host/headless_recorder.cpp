@@ -6,7 +6,7 @@
 namespace host {
 
 HeadlessRecorder::HeadlessRecorder(pc::PcModel& model, const Options& options, std::ostream& out)
-    : model_(model), out_(out), shots_(options.screenshots, pc::refreshStartNs, kRefreshPeriodNs) {
+    : model_(model), out_(out), shots_(options.screenshots, pc::scanoutStartNs, kRefreshPeriodNs) {
     if (options.wav) {
         wav_.emplace(*options.wav, kSampleRate);
         synth_.emplace(kSampleRate);

@@ -16,6 +16,19 @@ constexpr double kMaxSeconds = 1e7;
 
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
+// A whole number from `lowest` to `highest`, in plain decimal digits.
+int parseWhole(const std::string& text, const std::string& option, int lowest, int highest) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || error == std::errc::invalid_argument || end != text.data() + text.size())
+        usage(option + ": " + inQuotes(text) + " is not a whole number");
+    if (error == std::errc::result_out_of_range || number < lowest || number > highest)
+        usage(option + ": " + text + " is out of range (" + std::to_string(lowest) + " to " +
+              std::to_string(highest) + ")");
+    return number;
+}
+
 }  // namespace
 
 uint64_t parseSeconds(const std::string& text, const std::string& option) {
@@ -46,6 +59,11 @@ std::string usageText() {
            "  --text-screen FILE       after the run, the 80 x 25 text screen as UTF-8\n"
            "  --dos-screen FILE        the text screen at start, from up to 25 lines of UTF-8\n"
            "  --events FILE            mode, speaker, key and end events as JSON Lines\n"
+           "  --fullscreen             start the window in fullscreen (F11 or Alt+Enter toggles)\n"
+           "  --scale N                the window at N times 320 x 240 (1 to 16)\n"
+           "  --no-aspect              square pixels instead of a 4:3 picture\n"
+           "  --volume 0..100          the speaker's loudness (50 unless given)\n"
+           "  --mute                   no sound\n"
            "  --check                  list every limit the image breaks (exit 1), or none (exit 0)\n"
            "  --write-image FILE       write the image it would play, and exit\n"
            "  --help                   this text\n"
@@ -55,6 +73,7 @@ std::string usageText() {
 Options parseOptions(const std::vector<std::string>& args) {
     Options o;
     bool optionsEnded = false;
+    bool volumeGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
@@ -111,6 +130,17 @@ Options parseOptions(const std::vector<std::string>& args) {
         else if (arg == "--dos-screen") file(o.dosScreen);
         else if (arg == "--events") file(o.events);
         else if (arg == "--write-image") file(o.writeImage);
+        else if (arg == "--fullscreen") flag(o.fullscreen);
+        else if (arg == "--no-aspect") flag(o.noAspect);
+        else if (arg == "--mute") flag(o.mute);
+        else if (arg == "--scale") {
+            if (o.scale) usage("--scale is given twice");
+            o.scale = parseWhole(value(), arg, 1, 16);
+        } else if (arg == "--volume") {
+            if (volumeGiven) usage("--volume is given twice");
+            volumeGiven = true;
+            o.volume = parseWhole(value(), arg, 0, 100);
+        }
         else usage("unknown option " + inQuotes(arg));
     }
 
@@ -121,6 +151,9 @@ Options parseOptions(const std::vector<std::string>& args) {
                                o.textScreen || o.dosScreen || o.events;
         if (recording) usage(std::string(what) + " does not play the intro; leave out the options of a run");
     }
+    if (o.headless && (o.fullscreen || o.scale || o.noAspect || volumeGiven || o.mute))
+        usage("--fullscreen, --scale, --no-aspect, --volume and --mute are for the window; "
+              "leave them out with --headless");
     if (o.untilNs) {
         for (const auto& shot : o.screenshots) {
             if (shot.timeNs > *o.untilNs)

@@ -34,6 +34,12 @@ struct Options {
     std::optional<std::filesystem::path> writeImage;
     bool check = false;
     bool help = false;
+    // The window player's own options.
+    bool fullscreen = false;
+    std::optional<int> scale;  // the window's size in multiples of 320 x 240 (1 to 16)
+    bool noAspect = false;     // square pixels instead of a 4:3 picture
+    int volume = 50;           // 0 to 100
+    bool mute = false;
     bool version = false;
 
     // The options that make a run of the intro (as opposed to --check,

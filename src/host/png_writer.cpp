@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <numeric>
+
 #include "host/atomic_output.h"
 
 namespace host {
@@ -20,7 +22,19 @@ void pngWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-std::vector<uint8_t> encodePng(const pc::Frame& frame) {
+std::vector<uint8_t> encodePng(const pc::Frame& frame) { return encodePng(frame, std::nullopt); }
+
+PixelRatio fourByThreeRatio(int width, int height) {
+    // A pixel is 4 / width wide and 3 / height high: per unit, 3 x width
+    // across to 4 x height down.
+    if (width <= 0 || height <= 0) return {};
+    const uint32_t x = 3 * static_cast<uint32_t>(width);
+    const uint32_t y = 4 * static_cast<uint32_t>(height);
+    const uint32_t g = std::gcd(x, y);
+    return {x / g, y / g};
+}
+
+std::vector<uint8_t> encodePng(const pc::Frame& frame, std::optional<PixelRatio> ratio) {
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() != static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height))
         throw OutputError("no frame to write");
@@ -40,6 +54,8 @@ std::vector<uint8_t> encodePng(const pc::Frame& frame) {
     const auto height = static_cast<png_uint_32>(frame.height);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (ratio && ratio->x > 0 && ratio->y > 0)
+        png_set_pHYs(png, info, ratio->x, ratio->y, PNG_RESOLUTION_UNKNOWN);
     png_write_info(png, info);
     std::vector<uint8_t> row(static_cast<size_t>(frame.width) * 3);
     for (png_uint_32 y = 0; y < height; ++y) {
@@ -56,9 +72,13 @@ std::vector<uint8_t> encodePng(const pc::Frame& frame) {
 }
 
 void writePng(const std::filesystem::path& path, const pc::Frame& frame) {
+    writePng(path, frame, std::nullopt);
+}
+
+void writePng(const std::filesystem::path& path, const pc::Frame& frame, std::optional<PixelRatio> ratio) {
     std::vector<uint8_t> bytes;
     try {
-        bytes = encodePng(frame);
+        bytes = encodePng(frame, ratio);
     } catch (const OutputError& e) {
         throw OutputError(path.string() + ": cannot be written (" + e.what() + ")");
     }

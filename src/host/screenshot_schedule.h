@@ -1,7 +1,8 @@
-// Which frame each screenshot shows: the display at time T shows the frame
-// taken at the start of the refresh in which T falls, so a screenshot at T is
-// the frame of refresh k where start(k) <= T < start(k + 1). Only the frames
-// of those refreshes are ever rendered.
+// Which frame each screenshot shows: the display at time T shows the picture
+// of the last refresh whose scan-out began at or before T, so a screenshot at
+// T is the frame of refresh k where start(k) <= T < start(k + 1), start being
+// the moment the refresh's picture begins (refresh 0 for a T before the first).
+// Only the frames of those refreshes are ever rendered.
 #pragma once
 
 #include <cstdint>

@@ -35,7 +35,8 @@ PcModel::State::State() {
 
 void PcModel::State::updateNextEvent() {
     const uint64_t key = nextKey < scheduledKeys.size() ? scheduledKeys[nextKey].timeNs : kNever;
-    nextEventNs = std::min({refresh.time(), tick.time(), key, stopNs});
+    const uint64_t scanout = scanoutPending ? retraceEnd : kNever;
+    nextEventNs = std::min({refresh.time(), scanout, tick.time(), key, stopNs});
 }
 
 void PcModel::State::handleDueEvents() {
@@ -50,9 +51,11 @@ void PcModel::State::idleUntil(uint64_t target) {
     now = std::max(now, target);
 }
 
-// Events at the same time are handled refresh first, then tick, then
-// keystroke; the stop comes last, so a frame, a tick or a key due at the stop
-// time still happens.
+// Events at the same time are handled refresh first, then the start of its
+// picture, then tick, then keystroke; the stop comes last, so a frame, a tick
+// or a key due at the stop time still happens. The frame of a refresh is taken
+// when its picture begins, after the retrace lines, as the beam would show it:
+// what the player changes during the retrace is in it.
 void PcModel::State::handleNextEvent() {
     const uint64_t at = nextEventNs;
     if (at > reportedUntil) {
@@ -62,7 +65,11 @@ void PcModel::State::handleNextEvent() {
     if (refresh.time() == at) {
         currentRefresh = refresh.index();
         retraceEnd = retraceEndNs(refresh);
+        scanoutPending = true;
         refresh.step();
+        updateNextEvent();
+    } else if (scanoutPending && retraceEnd == at) {
+        scanoutPending = false;
         updateNextEvent();
         if (observer) observer->onRefresh(at, currentRefresh);
     } else if (tick.time() == at) {

@@ -22,8 +22,10 @@ namespace pc {
 class Observer {
 public:
     virtual ~Observer() = default;
-    // A display refresh starts at timeNs (refresh number `index`, from 0). A
-    // frame of what it shows can be taken with PcModel::renderFrame now.
+    // Refresh number `index` (from 0) begins to scan out its picture at timeNs,
+    // the end of its two retrace lines: what the display shows during this
+    // refresh is the state now, changes made in the retrace included. A frame
+    // of it can be taken with PcModel::renderFrame now.
     virtual void onRefresh(uint64_t /*timeNs*/, uint64_t /*index*/) {}
     // Port 61h bits 0-1 or channel 2's divisor changed.
     virtual void onSpeaker(uint64_t /*timeNs*/, uint8_t /*gate*/, uint16_t /*divisor*/) {}
@@ -43,6 +45,9 @@ public:
 // The start of display refresh `index` on the timeline, in ns (exact: refresh
 // k starts at floor(k x 359,200 clocks / 25.175 MHz)).
 uint64_t refreshStartNs(uint64_t index);
+// When refresh `index` begins to scan out its picture: its start plus the two
+// retrace lines.
+uint64_t scanoutStartNs(uint64_t index);
 // The time of BIOS tick `index` (1-based: the first tick after start).
 uint64_t tickTimeNs(uint64_t index);
 

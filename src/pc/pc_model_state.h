@@ -55,6 +55,7 @@ struct PcModel::State {
     ExactSteps refresh = refreshSteps();  // stands on the next refresh to start
     uint64_t currentRefresh = 0;
     uint64_t retraceEnd = 0;  // of the current refresh
+    bool scanoutPending = false;  // the current refresh's picture has not begun yet
     ExactSteps tick = tickSteps();  // stands on the next tick to fall due
     std::vector<ScheduledKey> scheduledKeys;
     size_t nextKey = 0;

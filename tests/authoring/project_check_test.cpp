@@ -36,7 +36,7 @@ TEST(Manifest, NamesTheInputsAndRefusesUnknownKeys) {
         {"[fonts]\nslot7 = \"f.psf\"", "line 2, column 1: unknown key 'fonts.slot7'; did you mean 'fonts.slot3'?"},
         {"banana = 1", "line 1, column 1: unknown key 'banana'"},
         {"script = 3", "line 1, column 10: 'script' must be a file name in quotes"},
-        {"[song]\ntrack = -1", "line 2, column 9: 'song.track' must be a number 0 to 65535"},
+        {"[song]\ntrack = -1", "line 2, column 9: 'song.track' must be a whole number 0 to 65535"},
     };
     for (const auto& [text, message] : cases) EXPECT_EQ(errorOf([&] { parseManifest(text, "."); }), message);
     EXPECT_NE(errorOf([] { parseManifest("script = ", "."); }).find("line 1"), std::string::npos);

@@ -53,9 +53,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs introplay in the test's directory.
+    // Runs introplay in the test's directory, with no display to open a window on.
     Result run(const std::string& args) {
-        const std::string command = "cd '" + dir_.string() + "' && '" INTRO_BINARY_DIR "/introplay' " + args +
+        const std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" INTRO_BINARY_DIR "/introplay' " + args +
                                     " >stdout.txt 2>stderr.txt";
         const int raw = std::system(command.c_str());
         Result r;

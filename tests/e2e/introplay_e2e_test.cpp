@@ -140,7 +140,7 @@ TEST_F(IntroplayTest, UnreadableInputsAndBadCommandLinesExitWithStatus2AndOneLin
         {"--headless --until 1 --dos-screen euro.txt", "euro.txt: line 2, column 1"},
         {"--headless --until 1 --wav nodir/s.wav", "nodir/s.wav: cannot be written"},
         {"--headless", "needs --key-at or --until"},
-        {"--key-at 1", "the window player is not built in; use --headless"},
+        {"--key-at 1", "no display to open a window on"},
     };
     for (const auto& c : cases) {
         const Result r = run(c.args);

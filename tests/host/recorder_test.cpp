@@ -61,7 +61,7 @@ TEST(ScreenshotTimingTest, ATimeBelongsToTheRefreshThatHasStartedByThen) {
 
 // The DAC changes in the middle of a refresh: the screenshot of any time in
 // that refresh shows the colour the refresh started with.
-TEST(HeadlessRecorderTest, AScreenshotShowsTheFrameTakenAtTheStartOfItsRefresh) {
+TEST(HeadlessRecorderTest, AScreenshotShowsThePictureOfItsRefreshWithTheRetracesChanges) {
     const fs::path dir = freshDir("timing");
     pc::PcModel model;
     model.biosSetVideoMode(0x13);
@@ -76,17 +76,18 @@ TEST(HeadlessRecorderTest, AScreenshotShowsTheFrameTakenAtTheStartOfItsRefresh) 
     };
     waitForRefresh(2);
     host::Options o;
-    const uint64_t late4 = pc::refreshStartNs(5) - 1;  // the last nanosecond of refresh 4
-    o.screenshots = {{late4, dir / "in4.png"}, {pc::refreshStartNs(5), dir / "at5.png"}};
+    // The last nanosecond of refresh 4's picture, and the first of refresh 5's.
+    const uint64_t late4 = pc::scanoutStartNs(5) - 1;
+    o.screenshots = {{late4, dir / "in4.png"}, {pc::scanoutStartNs(5), dir / "at5.png"}};
     std::ostringstream out;
     host::HeadlessRecorder recorder(model, o, out);
     model.setObserver(&recorder);
 
     setColour0(63, 0, 0);
     waitForRefresh(4);
-    setColour0(0, 0, 63);  // refresh 4 has started: too late for its frame
-    waitForRefresh(5);
-    setColour0(0, 63, 0);
+    setColour0(0, 0, 63);  // in refresh 4's retrace: its picture shows it
+    model.advanceTo(pc::scanoutStartNs(4) + 1000);
+    setColour0(0, 63, 0);  // refresh 4's picture has begun: too late for its frame
     waitForRefresh(6);
     recorder.finish(model.now(), false, 0);
 
@@ -95,8 +96,8 @@ TEST(HeadlessRecorderTest, AScreenshotShowsTheFrameTakenAtTheStartOfItsRefresh) 
     ASSERT_TRUE(in4.ok && at5.ok);
     EXPECT_EQ(in4.width, 320);
     EXPECT_EQ(in4.height, 200);
-    EXPECT_EQ(in4.pixels[0], 0xFF0000u);
-    EXPECT_EQ(at5.pixels[0], 0x0000FFu);
+    EXPECT_EQ(in4.pixels[0], 0x0000FFu);
+    EXPECT_EQ(at5.pixels[0], 0x00FF00u);
     fs::remove_all(dir);
 }
 

@@ -60,7 +60,8 @@ TEST_F(PcModelTest, EveryCallAtOrAfterTheStopTimeThrows) {
     pc.advanceTo(pc::refreshStartNs(1) + 100'000);
     EXPECT_THROW(pc.in8(0x3DA), pc::RunStopped);  // its wait and its bus cost reach the stop
     EXPECT_EQ(pc.now(), pc::refreshStartNs(2) + 50);
-    EXPECT_EQ(recorder.refreshes.back().second, 2u);  // the refresh before it still came
+    EXPECT_EQ(pc.refreshIndex(), 2u);  // the refresh before it still came,
+    EXPECT_EQ(recorder.refreshes.back().second, 1u);  // but its picture would begin after it
     EXPECT_THROW(pc.biosKeyAvailable(), pc::RunStopped);
     EXPECT_THROW(pc.out8(0x61, 0), pc::RunStopped);
     EXPECT_EQ(pc.port61(), 0x30);

@@ -13,6 +13,7 @@ namespace pc_test {
 namespace {
 
 using pc::refreshStartNs;
+using pc::scanoutStartNs;
 
 constexpr uint64_t kAfterRetrace = 100'000;  // inside refresh 0, past its retrace
 
@@ -111,9 +112,9 @@ TEST_F(PollRule, AMainLoopFrameTakesOneRefreshUnlessCyclingOutlastsTheRetrace) {
     }
 }
 
-// A copy is interrupted by the events it runs into: the frame taken at a
-// refresh start shows the bytes written before it and none after.
-TEST_F(PollRule, ABlockCopyAcrossARefreshStartTears) {
+// A copy is interrupted by the events it runs into: the frame taken when a
+// refresh's picture begins shows the bytes written before it and none after.
+TEST_F(PollRule, ABlockCopyAcrossThePictureStartTears) {
     struct FrameTaker : pc::Observer {
         pc::PcModel* model;
         pc::Frame frame;
@@ -127,12 +128,12 @@ TEST_F(PollRule, ABlockCopyAcrossARefreshStartTears) {
     const uint8_t white[3] = {63, 63, 63};
     intro::setPalette(player, 1, 1, white);
     std::vector<uint8_t> ones(4000, 1);
-    pc.advanceTo(refreshStartNs(1) - 1000 * 500);  // 1,000 bytes fit before the refresh
+    pc.advanceTo(scanoutStartNs(1) - 1000 * 500);  // 1,000 bytes fit before the picture
     pc.writeBlock({0xA000, 0}, ones.data(), ones.size());
     ASSERT_EQ(taker.frame.width, 320);
     EXPECT_EQ(taker.frame.pixels[999] & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(taker.frame.pixels[1000] & 0xFFFFFF, 0u);
-    EXPECT_EQ(pc.now(), refreshStartNs(1) + 3000 * 500);
+    EXPECT_EQ(pc.now(), scanoutStartNs(1) + 3000 * 500);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ namespace pc_test {
 namespace {
 
 using pc::refreshStartNs;
+using pc::scanoutStartNs;
 using pc::tickTimeNs;
 
 TEST(Timeline, EventTimesAreExact) {
@@ -72,7 +73,9 @@ TEST_F(PcModelTest, RefreshesAreReportedInOrderAndAdvancesTileTheTimeline) {
     pc.advanceTo(tickTimeNs(1) + 5);
     ASSERT_GE(recorder.refreshes.size(), 4u);
     for (size_t k = 0; k < recorder.refreshes.size(); ++k) {
-        EXPECT_EQ(recorder.refreshes[k].first, refreshStartNs(k));
+        // Each picture begins after the two retrace lines (1,600 clocks).
+        EXPECT_EQ(recorder.refreshes[k].first, scanoutStartNs(k));
+        EXPECT_EQ(scanoutStartNs(k), (k * 359'200 + 1'600) * 40'000 / 1'007);
         EXPECT_EQ(recorder.refreshes[k].second, k);
     }
     EXPECT_EQ(pc.refreshIndex(), recorder.refreshes.back().second);

@@ -1,0 +1,33 @@
+# The window player: SDL2 window, renderer, audio and input. Without SDL2 the
+# build goes on without it, and introplay says the window is not built in.
+find_package(SDL2 QUIET CONFIG)
+if(NOT TARGET SDL2::SDL2)
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    pkg_check_modules(SDL2 QUIET IMPORTED_TARGET sdl2)
+    if(TARGET PkgConfig::SDL2)
+      add_library(SDL2::SDL2 ALIAS PkgConfig::SDL2)
+    endif()
+  endif()
+endif()
+
+file(GLOB WINDOW_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/host/window/*.cpp)
+if(TARGET SDL2::SDL2 AND TARGET intro_host AND WINDOW_SOURCES)
+  add_library(intro_window STATIC ${WINDOW_SOURCES})
+  target_include_directories(intro_window PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(intro_window PUBLIC intro_host SDL2::SDL2)
+
+  # The real window front end replaces the stand-in that says it is not built.
+  get_target_property(host_sources intro_host SOURCES)
+  list(FILTER host_sources EXCLUDE REGEX ".*/window_front_end_unavailable\\.cpp$")
+  set_target_properties(intro_host PROPERTIES SOURCES "${host_sources}")
+  # intro_host's command line calls into the window front end and the window
+  # front end uses intro_host: link them as the pair they are.
+  target_link_libraries(intro_host PUBLIC intro_window)
+
+  if(TARGET introplay)
+    target_link_libraries(introplay PRIVATE intro_window)
+  endif()
+else()
+  message(STATUS "SDL2 not found: introplay is built without the window player")
+endif()

@@ -1,0 +1,40 @@
+// Builds an image from a project: the built-in image, with every setting and
+// input the manifest names put in, then checked as the player would read it.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "authoring/manifest.h"
+#include "image/intro_image.h"
+
+namespace intro::authoring {
+
+// An input that cannot be used at all. what() is one line: the file, the
+// place in it and the reason ("tune.mml: line 2, column 5: ...").
+class ProjectError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct BuildResult {
+    IntroImage image;
+    // Lint findings of the script and the image's broken limits, one line
+    // each, naming the file and the place: the image plays, but not as its
+    // author meant.
+    std::vector<std::string> findings;
+    // Remarks on inputs that were used with a change (a font's missing
+    // characters, MIDI notes moved into range); not findings.
+    std::vector<std::string> notes;
+};
+
+// Reads and parses a manifest file; throws ProjectError.
+Manifest readManifestFile(const std::filesystem::path& file);
+
+// `manifestName` is put in front of findings about the manifest's own
+// settings. Throws ProjectError.
+BuildResult buildProject(const Manifest& manifest, const std::string& manifestName);
+
+}  // namespace intro::authoring

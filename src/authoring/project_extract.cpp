@@ -1,0 +1,229 @@
+#include "authoring/project_extract.h"
+
+#include <cstring>
+
+#include "authoring/custom_font.h"
+#include "authoring/input_error.h"
+#include "authoring/manifest.h"
+#include "authoring/mml_writer.h"
+#include "authoring/note_list.h"
+#include "authoring/project_build.h"
+#include "authoring/project_picture.h"
+#include "authoring/script_text.h"
+#include "authoring/setting_names.h"
+#include "host/cp437.h"
+#include "image/default_image.h"
+#include "image/image_file.h"
+#include "image/layout.h"
+
+namespace intro::authoring {
+
+using namespace layout;
+
+namespace {
+
+std::string choice(std::span<const NamedValue> names, unsigned value) {
+    if (const auto n = nameOfValue(names, value)) return tomlString(std::string(*n));
+    return std::to_string(value);
+}
+
+std::string hex(std::span<const uint8_t> bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0 && i % 32 == 0) out += ' ';
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 15];
+    }
+    return out;
+}
+
+// Runs of differing bytes, joined when fewer than 8 equal bytes part them.
+std::string patchesFor(const std::vector<uint8_t>& want, const std::vector<uint8_t>& got) {
+    std::string out;
+    for (size_t i = 0; i < want.size();) {
+        if (want[i] == got[i]) {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1, lastDiff = i;
+        while (end < want.size() && end - lastDiff <= 8) {
+            if (want[end] != got[end]) lastDiff = end;
+            ++end;
+        }
+        const std::span<const uint8_t> run(want.data() + i, lastDiff + 1 - i);
+        out += "\n[[patch]]\nat = " + std::to_string(i) + "\nbytes = \"" + hex(run) + "\"\n";
+        i = lastDiff + 1;
+    }
+    return out;
+}
+
+void writeText(const std::filesystem::path& file, const std::string& text) {
+    writeFileAtomically(file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+std::string bannerText(const IntroImage& image) {
+    size_t end = kExitBannerSize;
+    while (end > 0 && image.exitBanner[end - 1] == 0) --end;
+    std::string out;
+    for (size_t i = 0; i < end; ++i)
+        out += image.exitBanner[i] == 0 ? std::string(1, '\0') : host::cp437ToUtf8(image.exitBanner[i]);
+    return out;
+}
+
+}  // namespace
+
+std::string tomlString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u == 0x7F) {
+            static constexpr char kDigits[] = "0123456789ABCDEF";
+            out += "\\u00";
+            out += kDigits[u >> 4];
+            out += kDigits[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string settingsManifest(const IntroImage& image) {
+    const IntroImage base = makeDefaultImage();
+    std::string out;
+    out += "[startup]\n";
+    out += "entry_effect = " + choice(entryEffectNames(), kEntryEffect.get(image)) + "\n";
+    out += "show_transition = " + choice(transitionNames(), kShowTransition.get(image)) + "\n";
+    out += "exit_transition = " + choice(transitionNames(), kExitTransition.get(image)) + "\n";
+    out += "\n[band]\n";
+    out += "y = " + std::to_string(kBandY.get(image)) + "\n";
+    out += "top = " + std::to_string(kTopLimit.get(image)) + "\n";
+    out += "bottom = " + std::to_string(kBottomLimit.get(image)) + "\n";
+    out += "clip_left = " + std::to_string(kClipLeft.get(image)) + "\n";
+    out += "clip_right = " + std::to_string(kClipRight.get(image)) + "\n";
+    out += "motion = " + choice(motionNames(), kMotion.get(image)) + "\n";
+    out += "\n[text]\n";
+    out += "speed = " + std::to_string(kSpeed.get(image)) + "\n";
+    out += "font_slot = " + std::to_string(kFontSlot.get(image)) + "\n";
+    const uint8_t dh = kDoubleHeight.get(image);
+    out += "double_height = " + std::string(dh == 0 ? "false" : dh == 1 ? "true" : std::to_string(dh)) + "\n";
+    std::string masks;
+    size_t used = 8;
+    while (used > 0 && kMaskColours.get(image, used - 1) == 277) --used;
+    for (size_t i = 0; i < used; ++i) masks += (i ? ", " : "") + std::to_string(kMaskColours.get(image, i));
+    out += "mask_colours = [" + masks + "]\n";
+    for (size_t s = 0; s < kCycleSlots; ++s) {
+        const bool same = kCycleFirst.get(image, s) == kCycleFirst.get(base, s) &&
+                          kCycleLast.get(image, s) == kCycleLast.get(base, s) &&
+                          kCycleDelay.get(image, s) == kCycleDelay.get(base, s) &&
+                          kCycleDirection.get(image, s) == kCycleDirection.get(base, s);
+        if (same) continue;
+        out += "\n[[cycle]]\nslot = " + std::to_string(s) + "\n";
+        out += "first = " + std::to_string(kCycleFirst.get(image, s)) + "\n";
+        out += "last = " + std::to_string(kCycleLast.get(image, s)) + "\n";
+        out += "delay = " + std::to_string(kCycleDelay.get(image, s)) + "\n";
+        out += "direction = " + choice(directionNames(), kCycleDirection.get(image, s)) + "\n";
+    }
+    return out;
+}
+
+ExtractResult extractProject(const IntroImage& image, const std::filesystem::path& dir, bool replace) {
+    namespace fs = std::filesystem;
+    ExtractResult result;
+    const NoteList song = readSong(image);
+    const bool hasSong = kSongNoteCount.get(image) != 0;
+    const std::optional<std::string> mml = hasSong ? formatMml(song.events) : std::nullopt;
+    std::vector<unsigned> fontSlots;
+    for (unsigned slot = 3; slot <= 6; ++slot)
+        if (kFontSlotRomSelectors.get(image, slot) == 0) fontSlots.push_back(slot);
+
+    std::vector<std::string> names = {"manifest.toml", "picture.png", "script.txt"};
+    if (hasSong) names.push_back("song.notes");
+    if (mml) names.push_back("song.mml");
+    for (const unsigned slot : fontSlots) names.push_back("font" + std::to_string(slot) + ".psf");
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw ProjectError(dir.string() + ": cannot make the directory: " + ec.message());
+    if (!replace) {
+        for (const std::string& n : names)
+            if (fs::exists(dir / n))
+                throw ProjectError((dir / n).string() + ": is there already; give --force to replace it");
+    }
+    const auto written = [&](const std::string& n) {
+        result.written.push_back(dir / n);
+        return dir / n;
+    };
+    try {
+        const std::vector<uint8_t> png = pictureToPng(image);
+        writeFileAtomically(written("picture.png"), png);
+
+        const auto area = image.bytes(kScriptText, kScriptTextSize);
+        std::string script = scriptToText(area);
+        try {
+            (void)convertScript(script);
+        } catch (const InputError&) {
+            result.notes.push_back("the script has no end marker inside the area; script.txt is left empty and "
+                                   "the area's bytes are kept as patches");
+            script.clear();
+        }
+        writeText(written("script.txt"), script);
+        if (hasSong) writeText(written("song.notes"), formatNoteList(song));
+        if (mml) writeText(written("song.mml"), *mml);
+        for (const unsigned slot : fontSlots) {
+            CustomFont font{};
+            const auto bytes = image.bytes(kCustomFonts + kCustomFontSize * (slot - 3), kCustomFontSize);
+            std::copy(bytes.begin(), bytes.end(), font.begin());
+            const std::vector<uint8_t> psf = writePsfFont(font);
+            writeFileAtomically(written("font" + std::to_string(slot) + ".psf"), psf);
+        }
+    } catch (const ImageFileError& e) {
+        throw ProjectError(e.what());
+    } catch (const InputError& e) {
+        throw ProjectError(dir.string() + ": " + e.what());
+    }
+
+    std::string manifest = "# Made by introbuild extract. Build it with: introbuild build manifest.toml -o intro.img\n";
+    manifest += "script = \"script.txt\"\n";
+    manifest += "picture = \"picture.png\"\n";
+    manifest += "banner = " + tomlString(bannerText(image)) + "\n\n";
+    manifest += settingsManifest(image);
+    if (!fontSlots.empty()) {
+        manifest += "\n[fonts]\n";
+        for (const unsigned slot : fontSlots)
+            manifest += "slot" + std::to_string(slot) + " = \"font" + std::to_string(slot) + ".psf\"\n";
+    }
+    if (hasSong) {
+        manifest += "\n[song]\nnotes = \"song.notes\"";
+        manifest += mml ? "  # song.mml holds the same notes\n" : "\n";
+    }
+
+    // Build what was written and keep every byte it does not give back.
+    const std::vector<uint8_t> want = imageToBytes(image);
+    const auto rebuild = [&](const std::string& text) {
+        return imageToBytes(buildProject(parseManifest(text, dir), "manifest.toml").image);
+    };
+    std::string patches;
+    try {
+        patches = patchesFor(want, rebuild(manifest));
+        if (!patches.empty()) {
+            manifest += "\n# Bytes of the image that no other key holds.\n" + patches;
+            result.notes.push_back("some bytes of the image have no key of their own; they are kept as [[patch]] "
+                                   "entries in the manifest");
+        }
+        if (rebuild(manifest) != want) throw ProjectError(dir.string() + ": the extracted project does not build the same image");
+    } catch (const InputError& e) {
+        throw ProjectError((dir / "manifest.toml").string() + ": " + e.what());
+    }
+    try {
+        writeText(written("manifest.toml"), manifest);
+    } catch (const ImageFileError& e) {
+        throw ProjectError(e.what());
+    }
+    return result;
+}
+
+}  // namespace intro::authoring

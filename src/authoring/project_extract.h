@@ -1,0 +1,35 @@
+// Unpacks an image into a project that builds the same bytes again:
+// manifest.toml with every setting, picture.png (indexed, with the
+// picture's palette), script.txt, the song as song.notes (exact) with
+// song.mml beside it when MML can say the same, the custom fonts in use as
+// PSF files. Bytes no manifest key reaches (working storage, changed
+// constant tables, values no input form can say) go into [[patch]] entries,
+// so the round trip holds for every image.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/intro_image.h"
+
+namespace intro::authoring {
+
+struct ExtractResult {
+    std::vector<std::filesystem::path> written;
+    std::vector<std::string> notes;  // remarks for the author, one line each
+};
+
+// Writes into `dir` (created if missing). Refuses, before writing anything,
+// to replace a file that is there unless `replace` is set. Throws
+// ProjectError.
+ExtractResult extractProject(const IntroImage& image, const std::filesystem::path& dir, bool replace);
+
+// The manifest text for an image's settings (no inputs, no patches): what
+// extract writes, and `new` starts from.
+std::string settingsManifest(const IntroImage& image);
+
+// A TOML basic string of the text, quotes included.
+std::string tomlString(const std::string& text);
+
+}  // namespace intro::authoring

@@ -1,0 +1,70 @@
+#include "authoring/project_new.h"
+
+#include <span>
+#include <string>
+
+#include "authoring/project_build.h"
+#include "authoring/project_extract.h"
+#include "authoring/project_picture.h"
+#include "image/default_image.h"
+#include "image/image_file.h"
+
+namespace intro::authoring {
+
+namespace {
+
+constexpr const char* kScript =
+    "[Tf 2][Ti 1,16][M 1]Welcome to your own intro!   This text is script.txt: edit it, then run\n"
+    "\"introbuild build manifest.toml -o intro.img\" and \"introplay intro.img\".   [Tc 15]Commands in\n"
+    "brackets change the scroller as the text reaches them: [Ti 4,16]gradients, [Ts 2]speed,[Ts 1]\n"
+    "[Tw 0]a bouncing band, [Tf 1][Tc 14]fonts[Tf 2][Ti 1,16] and more (docs/authoring.md has them all).\n"
+    "Press any key to leave.          [Tw 4]\n"
+    "[END]\n";
+
+constexpr const char* kSong =
+    "' A short tune in the music macro language of BASIC's PLAY statement.\n"
+    "T140 O4 L8 MN\n"
+    "C E G > C < G E C P8  D F A > D < A F D P8\n"
+    "E G B > E < B G E P8  ML C4 E4 G2 MN P4\n";
+
+constexpr const char* kManifestHead =
+    "# An intro project. Build it with: introbuild build manifest.toml -o intro.img\n"
+    "# Every key is in docs/authoring.md; whatever is left out keeps the built-in value.\n"
+    "script = \"script.txt\"\n"
+    "picture = \"picture.png\"\n"
+    "banner = \"Made with introbuild - see you soon!\"\n"
+    "\n"
+    "[song]\n"
+    "mml = \"song.mml\"\n"
+    "\n";
+
+}  // namespace
+
+std::vector<std::filesystem::path> newProject(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(dir) && !fs::is_empty(dir, ec))
+        throw ProjectError(dir.string() + ": is not empty; a new project needs a directory of its own");
+    fs::create_directories(dir, ec);
+    if (ec) throw ProjectError(dir.string() + ": cannot make the directory: " + ec.message());
+    const IntroImage image = makeDefaultImage();
+    std::vector<fs::path> written;
+    const auto put = [&](const char* name, std::span<const uint8_t> bytes) {
+        writeFileAtomically(dir / name, bytes);
+        written.push_back(dir / name);
+    };
+    const auto text = [](const std::string& s) {
+        return std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    };
+    try {
+        put("picture.png", pictureToPng(image));
+        put("script.txt", text(kScript));
+        put("song.mml", text(kSong));
+        put("manifest.toml", text(std::string(kManifestHead) + settingsManifest(image)));
+    } catch (const ImageFileError& e) {
+        throw ProjectError(e.what());
+    }
+    return written;
+}
+
+}  // namespace intro::authoring

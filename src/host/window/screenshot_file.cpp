@@ -1,0 +1,46 @@
+#include "host/window/screenshot_file.h"
+
+#include <algorithm>
+#include <string>
+
+#include "host/atomic_output.h"
+#include "host/png_writer.h"
+
+namespace host::window {
+
+namespace {
+constexpr const char* kPrefix = "introplay-";
+constexpr const char* kSuffix = ".png";
+constexpr long kHighest = 999999;
+
+// The number in a name introplay-<digits>.png, or -1.
+long numberIn(const std::string& name) {
+    const std::string prefix = kPrefix, suffix = kSuffix;
+    if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return -1;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stol(digits);
+}
+}  // namespace
+
+std::filesystem::path nextScreenshotPath(const std::filesystem::path& directory) {
+    long highest = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
+        highest = std::max(highest, numberIn(it->path().filename().string()));
+    if (highest >= kHighest)
+        throw OutputError((directory / kPrefix).string() + "*" + kSuffix + ": no screenshot number is left");
+    std::string number = std::to_string(highest + 1);
+    if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
+    return directory / (std::string(kPrefix) + number + kSuffix);
+}
+
+std::filesystem::path saveScreenshot(const std::filesystem::path& directory, const pc::Frame& frame) {
+    const std::filesystem::path path = nextScreenshotPath(directory);
+    writePng(path, frame, fourByThreeRatio(frame.width, frame.height));
+    return path;
+}
+
+}  // namespace host::window

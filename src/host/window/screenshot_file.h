@@ -1,0 +1,18 @@
+// F12 screenshots: the frame at its native size, marked (pHYs) with the pixel
+// shape of the 4:3 picture, as introplay-NNNN.png in the working directory.
+#pragma once
+
+#include <filesystem>
+
+#include "pc/frame.h"
+
+namespace host::window {
+
+// introplay-NNNN.png in `directory`, one past the highest number already
+// there (0001 in a directory with none), so the names follow the order taken.
+std::filesystem::path nextScreenshotPath(const std::filesystem::path& directory);
+
+// Writes the frame there; returns the path. Throws OutputError.
+std::filesystem::path saveScreenshot(const std::filesystem::path& directory, const pc::Frame& frame);
+
+}  // namespace host::window

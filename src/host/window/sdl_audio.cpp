@@ -1,0 +1,44 @@
+#include "host/window/sdl_audio.h"
+
+namespace host::window {
+
+std::unique_ptr<SdlAudio> SdlAudio::open(uint32_t sampleRate, std::ostream& warnings) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        warnings << "introplay: no audio (" << SDL_GetError() << "); playing without sound\n";
+        return nullptr;
+    }
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(sampleRate);
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    // SDL converts to whatever the device takes, so the queue is always this format.
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device == 0) {
+        warnings << "introplay: no audio device (" << SDL_GetError() << "); playing without sound\n";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    return std::unique_ptr<SdlAudio>(new SdlAudio(device));
+}
+
+SdlAudio::~SdlAudio() {
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+size_t SdlAudio::queuedSamples() { return SDL_GetQueuedAudioSize(device_) / sizeof(int16_t); }
+
+void SdlAudio::queue(std::span<const int16_t> samples) {
+    if (samples.empty()) return;
+    SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size_bytes()));
+    // The device starts once the first samples (the feeder's prefill) are there.
+    if (!playing_) {
+        SDL_PauseAudioDevice(device_, 0);
+        playing_ = true;
+    }
+}
+
+void SdlAudio::clear() { SDL_ClearQueuedAudio(device_); }
+
+}  // namespace host::window
