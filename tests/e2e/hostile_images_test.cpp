@@ -1,10 +1,9 @@
 // Hundreds of damaged images, each played on the PC model for a bounded
 // emulated time with a keystroke somewhere in it, shown and heard as a front
-// end would. Every run must end or reach
-// its stop time without spinning in place and leave the fields the player
-// only reads as they were; one that ended must have put the machine back. Under the
-// sanitizer build this also holds that no image byte leads outside a table,
-// area or buffer.
+// end would. Every run must end or reach its stop time without spinning in
+// place, and leave the fields the player only reads as they were; one that
+// ended must have put the machine back. Under the sanitizer build this also
+// holds that no image byte leads outside a table, area or buffer.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -72,7 +71,8 @@ struct HostileImages : ::testing::Test {
                 EXPECT_EQ(outcome.gate, 0);
             }
         }
-        // The keys come early enough that most runs reach their end.
+        // The keys come early enough that many runs reach their end, exit
+        // transitions and all.
         EXPECT_GT(ended, count / 3);
     }
 };
