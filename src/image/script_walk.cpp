@@ -28,73 +28,63 @@ const Group* findGroup(uint8_t letter) {
 
 constexpr size_t kParamBytes = 5;  // what ParamBuffer keeps of a token
 
-class Reader {
-public:
-    explicit Reader(std::span<const uint8_t> s) : s_(s) {}
-    bool more() const { return at_ < s_.size(); }
-    size_t at() const { return at_; }
-    void seek(size_t to) { at_ = std::min(to, s_.size()); }
+// Reads forward through the script; every read fails once it is used up.
+struct Reader {
+    std::span<const uint8_t> s;
+    size_t at = 0;
+
     bool read(uint8_t& b) {
-        if (!more()) return false;
-        b = s_[at_++];
+        if (at >= s.size()) return false;
+        b = s[at++];
         return true;
     }
 
     bool token(ScriptToken& t) {
-        t.offset = at_;
+        t = {at, 0, 0, 0};
         uint8_t b = 0;
         if (!read(b)) return false;  // the first byte, whatever it is
         do {
             if (!read(b)) return false;
         } while (b != ',' && b != ']');
-        t.length = at_ - 1 - t.offset;
+        t.length = at - 1 - t.offset;
         t.ender = b;
-        if (b == ']') --at_;  // given back
-        t.value = 0;
-        for (size_t k = t.offset; k < t.offset + std::min(t.length, kParamBytes); ++k) {
-            if (s_[k] < '0' || s_[k] > '9') break;
-            t.value = static_cast<uint16_t>(t.value * 10 + (s_[k] - '0'));
-        }
+        if (b == ']') --at;  // given back
+        for (size_t k = t.offset; k < t.offset + std::min(t.length, kParamBytes) && s[k] >= '0' && s[k] <= '9'; ++k)
+            t.value = static_cast<uint16_t>(t.value * 10 + (s[k] - '0'));
         return true;
     }
 
-private:
-    std::span<const uint8_t> s_;
-    size_t at_ = 0;
-};
-
-ScriptCommand readCommand(Reader& r, size_t open, const Group& group, const PatternCounts& counts) {
-    ScriptCommand c;
-    c.group = group.letter;
-    c.open = open;
-    uint8_t b = 0;
-    if (!r.read(b)) return c;
-    if (group.letter == 'M') {
-        c.params = group.params[0];
-    } else {
-        c.sub = static_cast<char>(b);
-        const size_t k = b == 0 ? std::string_view::npos : group.subs.find(c.sub);
-        if (k == std::string_view::npos) {
-            c.known = false;
-            c.complete = true;
-            return c;
+    ScriptCommand command(size_t open, const Group& group, const PatternCounts& counts) {
+        ScriptCommand c;
+        c.group = group.letter;
+        c.open = open;
+        uint8_t b = 0;
+        if (!read(b)) return c;
+        size_t k = 0;  // M has no sub-letter: b was its separator
+        if (group.letter != 'M') {
+            c.sub = static_cast<char>(b);
+            k = b == 0 ? std::string_view::npos : group.subs.find(c.sub);
+            if (k == std::string_view::npos) {
+                c.known = false;
+                c.complete = true;
+                return c;
+            }
+            if (!read(b)) return c;
         }
         c.params = group.params[k];
-        if (!r.read(b)) return c;
+        c.separator = at - 1;
+        for (size_t i = 0; i < c.params.size(); ++i) {
+            ScriptToken t{};
+            if (!token(t)) return c;
+            c.tokens.push_back(t);
+            if (i == 0 && c.name() == "Tg") c.params.append(counts[t.value % counts.size()], 'b');
+        }
+        if (!read(c.closeByte)) return c;
+        c.close = at - 1;
+        c.complete = true;
+        return c;
     }
-    c.separator = r.at() - 1;
-    for (size_t i = 0; i < c.params.size(); ++i) {
-        ScriptToken t{};
-        if (!r.token(t)) return c;
-        c.tokens.push_back(t);
-        if (i == 0 && c.name() == "Tg") c.params.append(counts[t.value % counts.size()], 'b');
-    }
-    if (!r.read(b)) return c;
-    c.close = r.at() - 1;
-    c.closeByte = b;
-    c.complete = true;
-    return c;
-}
+};
 
 }  // namespace
 
@@ -104,54 +94,40 @@ std::string_view subLetters(char group) {
 }
 
 std::string ScriptCommand::name() const {
-    std::string n(1, group);
-    if (group != 'M') n += sub;
-    return n;
+    return group == 'M' || sub == 0 ? std::string(1, group) : std::string{group, sub};
 }
 
 size_t walkScript(std::span<const uint8_t> script, const PatternCounts& counts, ScriptVisitor& visitor) {
-    Reader r(script);
-    uint8_t ch = 0;
+    Reader r{script};
+    uint8_t ch = 0, d = 0;
     while (r.read(ch)) {
-        const size_t open = r.at() - 1;
+        const size_t open = r.at - 1;
         if (ch != '[') {
             visitor.character({open, open, ch, CharKind::plain});
-            continue;
-        }
-        uint8_t d = 0;
-        if (!r.read(d)) {
+        } else if (!r.read(d)) {
             visitor.cut(open, false);
-            break;
-        }
-        if (d == '[') {
+        } else if (d == '[') {
             visitor.character({open, open + 1, d, CharKind::bracket});
-            continue;
-        }
-        if (d == 'E') {
-            bool broken = false;
+        } else if (d == 'E') {
+            uint8_t b = 0;
+            size_t matched = 0;
             for (const char want : std::string_view("ND]")) {
-                uint8_t b = 0;
                 if (!r.read(b)) {
                     visitor.cut(open, true);
                     return kNone;
                 }
-                if (b != static_cast<uint8_t>(want)) {
-                    visitor.character({open, r.at() - 1, b, CharKind::brokenEnd});
-                    broken = true;
-                    break;
-                }
+                if (b != static_cast<uint8_t>(want)) break;
+                ++matched;
             }
-            if (!broken) return open;
-            continue;
-        }
-        const Group* group = findGroup(d);
-        if (group == nullptr) {
+            if (matched == 3) return open;
+            visitor.character({open, r.at - 1, b, CharKind::brokenEnd});
+        } else if (const Group* group = findGroup(d); group == nullptr) {
             visitor.character({open, open + 1, d, CharKind::notCommand});
-            continue;
+        } else {
+            // A resumption must lie ahead of the command, so the walk always ends.
+            const size_t resume = visitor.command(r.command(open, *group, counts));
+            if (resume != kNone && resume > open) r.at = std::min(resume, script.size());
         }
-        const ScriptCommand c = readCommand(r, open, *group, counts);
-        // A resumption must lie ahead of the command, so the walk always ends.
-        if (const size_t resume = visitor.command(c); resume != kNone && resume > open) r.seek(resume);
     }
     return kNone;
 }

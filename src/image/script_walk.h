@@ -66,8 +66,7 @@ struct ScriptCommand {
     uint8_t closeByte = 0;
     bool complete = false;  // false: the script ended inside it; what is here is all there was
 
-    std::string name() const;  // "Cc", "M", "Tz"
-    size_t end() const { return close + 1; }
+    std::string name() const;  // "Cc", "M", "Tz"; the group letter alone before its sub-letter
 };
 
 class ScriptVisitor {
