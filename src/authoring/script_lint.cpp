@@ -142,8 +142,8 @@ private:
             checkValues(c.open, name, c.tokens);
             return close + 1;
         }
-        // Counted here for Tg, whose pattern the reader may not have reached.
-        const size_t wanted = name == "Tg" ? 1u + c_.patternColourCounts[firstValue] : c.params.size();
+        // A Tg cut short before its pattern: the pattern reads as 0.
+        const size_t wanted = c.tokens.empty() && name == "Tg" ? 1u + c_.patternColourCounts[0] : c.params.size();
         if (written != wanted) {
             std::string expected = plural(wanted, "parameter");
             if (name == "Tg") expected += " for pattern " + std::to_string(firstValue);
