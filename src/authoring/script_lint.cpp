@@ -1,11 +1,11 @@
 #include "authoring/script_lint.h"
 
 #include <algorithm>
-#include <optional>
 #include <string_view>
 
 #include "authoring/script_text.h"
 #include "image/layout.h"
+#include "image/script_walk.h"
 
 namespace intro::authoring {
 
@@ -26,29 +26,6 @@ LintContext LintContext::of(const IntroImage& image) {
 
 namespace {
 
-// The parameters of a command: "b" a byte, "w" a word, "s" a cycling slot;
-// for Tg the pattern's colour count of bytes follows its first parameter.
-struct CommandSpec {
-    std::string_view name;
-    std::string_view params;
-};
-
-constexpr CommandSpec kCommands[] = {
-    {"Cc", "sbbbb"}, {"Cs", "sb"}, {"Cd", "sb"}, {"Cf", "sb"}, {"Cl", "sb"}, {"M", "b"},
-    {"Pc", "bbbb"},  {"Pr", "ww"}, {"Tf", "b"},  {"Td", "b"},  {"Ts", "w"},  {"Tc", "b"},
-    {"Ti", "wb"},    {"Tg", "w"},  {"Tw", "b"},  {"Tl", "w"},  {"Tr", "w"},  {"Tt", "w"},
-    {"Tb", "w"},     {"Tm", "wwwwwwww"}, {"Tv", "w"}, {"Sb", "b"}, {"Sw", "w"},
-};
-
-constexpr std::string_view kSubLetters[] = {"csdfl", "", "cr", "fdscigwlrtbmv", "bw"};
-constexpr std::string_view kGroups = "CMPTS";
-
-const CommandSpec* findCommand(std::string_view name) {
-    for (const CommandSpec& c : kCommands)
-        if (c.name == name) return &c;
-    return nullptr;
-}
-
 std::string shown(uint8_t b) {
     if (b >= 0x21 && b < 0x7F) return "'" + std::string(1, static_cast<char>(b)) + "'";
     if (b == ' ') return "a space";
@@ -59,29 +36,39 @@ std::string plural(size_t n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-struct Token {
-    size_t offset;
-    size_t length;  // bytes before the one that ended it
-    uint16_t value;
-};
+std::string spaced(std::string_view letters) {
+    std::string out;
+    for (const char l : letters) {
+        if (!out.empty()) out += ' ';
+        out += l;
+    }
+    return out;
+}
 
-class Linter {
+using script::kNone;
+using Token = script::ScriptToken;
+
+// Follows the script as the player's reader does, up to the end marker. Where
+// a command's parameters as written (up to its first "]") do not match what
+// the reader takes, it reports that and goes on after that "]", as the author
+// meant, instead of following the reader into the text.
+class Linter : public script::ScriptVisitor {
 public:
     Linter(std::span<const uint8_t> s, const LintContext& c) : s_(s), c_(c) {}
 
     std::vector<ScriptFinding> run() {
         const size_t n = s_.size();
-        const size_t end = findEndMarker(s_);
-        if (end == n) {
+        end_ = findEndMarker(s_);
+        if (end_ == n) {
             add(n ? n - 1 : 0, "the script has no end marker [END] within its " + std::to_string(n) + " bytes");
-        } else if (end + 5 > kScriptCapacity) {
-            add(end, "the end marker ends past the 7,000 bytes an image holds");
+        } else if (end_ + 5 > kScriptCapacity) {
+            add(end_, "the end marker ends past the 7,000 bytes an image holds");
         }
         if (n > kScriptCapacity) add(kScriptCapacity, "text past the 7,000 bytes an image holds");
-        if (end < n && c_.textAfterEndIsFinding && end + 5 < n) {
-            add(end + 5, "text after the end marker is never shown");
+        if (end_ < n && c_.textAfterEndIsFinding && end_ + 5 < n) {
+            add(end_ + 5, "text after the end marker is never shown");
         }
-        for (size_t i = 0; i < end;) i = step(i, end);
+        script::walkScript(s_.first(end_), c_.patternColourCounts, *this);
         std::stable_sort(findings_.begin(), findings_.end(),
                          [](const ScriptFinding& a, const ScriptFinding& b) { return a.offset < b.offset; });
         return findings_;
@@ -90,83 +77,36 @@ public:
 private:
     void add(size_t offset, std::string message) { findings_.push_back({offset, std::move(message)}); }
 
-    // Looks at the script from offset i (before the end marker at `end`) and
-    // returns where the reader goes on.
-    size_t step(size_t i, size_t end) {
-        if (s_[i] != '[') return i + 1;
-        if (i + 1 >= end) {
-            add(i, "a '[' just before the end marker is dropped; write [[ for a bracket");
-            return i + 1;
+    void character(const script::ScriptChar& c) override {
+        if (c.kind == script::CharKind::brokenEnd) brokenEndMarker(c.open);
+        if (c.kind == script::CharKind::notCommand) {
+            add(c.open, "'[' then " + shown(c.ch) + " is no command: the '[' is dropped; write [[ for a bracket");
         }
-        const uint8_t d = s_[i + 1];
-        if (d == '[') return i + 2;
-        if (d == 'E') {
-            size_t j = i + 2;
-            while (j < end && j - i - 2 < 3 && s_[j] == static_cast<uint8_t>("ND]"[j - i - 2])) ++j;
-            add(i, "'[E' that does not make the end marker [END]: the reader drops it and draws what follows");
-            return j + 1;
-        }
-        const size_t group = kGroups.find(static_cast<char>(d));
-        if (group == std::string_view::npos) {
-            add(i, "'[' then " + shown(d) + " is no command: the '[' is dropped; write [[ for a bracket");
-            return i + 2;
-        }
-        std::string name(1, static_cast<char>(d));
-        size_t sep = i + 2;
-        if (d != 'M') {
-            if (i + 2 >= end) return incomplete(i);
-            const uint8_t sub = s_[i + 2];
-            if (kSubLetters[group].find(static_cast<char>(sub)) == std::string_view::npos || sub == 0) {
-                add(i, "unknown command " + name + std::string(1, static_cast<char>(sub)) + ": group " + name +
-                           " has " + spaced(kSubLetters[group]) + "; the rest is drawn as text");
-                return i + 3;
-            }
-            name += static_cast<char>(sub);
-            sep = i + 3;
-        }
-        if (sep >= end) return incomplete(i);
-        return command(i, *findCommand(name), sep, end);
     }
 
-    static std::string spaced(std::string_view letters) {
-        std::string out;
-        for (const char l : letters) {
-            if (!out.empty()) out += ' ';
-            out += l;
+    void cut(size_t open, bool inEndMarker) override {
+        if (inEndMarker) brokenEndMarker(open);
+        else add(open, "a '[' just before the end marker is dropped; write [[ for a bracket");
+    }
+
+    void brokenEndMarker(size_t open) {
+        add(open, "'[E' that does not make the end marker [END]: the reader drops it and draws what follows");
+    }
+
+    void incomplete(size_t open) { add(open, "the command runs into the end of the script"); }
+
+    size_t command(const script::ScriptCommand& c) override {
+        const std::string name = c.name();
+        if (!c.known) {
+            add(c.open, "unknown command " + name + ": group " + std::string(1, c.group) + " has " +
+                            spaced(script::subLetters(c.group)) + "; the rest is drawn as text");
+            return kNone;
         }
-        return out;
-    }
-
-    size_t incomplete(size_t i) {
-        add(i, "the command runs into the end of the script");
-        return s_.size();
-    }
-
-    // Reads one parameter as the player does: its first byte whatever it is,
-    // then up to a ',' or ']'. Returns false when the script ends first.
-    bool readToken(size_t& j, size_t end, Token& t, uint8_t& ender) {
-        t.offset = j;
-        if (j >= end) return false;
-        ++j;
-        while (j < end && s_[j] != ',' && s_[j] != ']') ++j;
-        if (j >= end) return false;
-        t.length = j - t.offset;
-        ender = s_[j];
-        t.value = leadingValue(t.offset, j);
-        if (ender == ',') ++j;  // a ']' is given back and read again
-        return true;
-    }
-
-    uint16_t leadingValue(size_t from, size_t to) const {
-        uint16_t v = 0;
-        for (size_t k = from; k < std::min(to, from + 5) && s_[k] >= '0' && s_[k] <= '9'; ++k) {
-            v = static_cast<uint16_t>(v * 10 + (s_[k] - '0'));
+        const size_t sep = c.separator;
+        if (sep == kNone) {
+            incomplete(c.open);
+            return kNone;
         }
-        return v;
-    }
-
-    size_t command(size_t start, const CommandSpec& spec, size_t sep, size_t end) {
-        const std::string name(spec.name);
         const uint8_t separator = s_[sep];
         if (separator >= '0' && separator <= '9') {
             add(sep, "no separator after " + name + ": the " + shown(separator) +
@@ -174,10 +114,10 @@ private:
         }
         // What the author wrote: the parameters up to the first ']'.
         size_t close = sep + 1;
-        while (close < end && s_[close] != ']') ++close;
-        if (close >= end) {
-            add(start, name + " is never closed by a ']'");
-            return end;
+        while (close < end_ && s_[close] != ']') ++close;
+        if (close >= end_) {
+            add(c.open, name + " is never closed by a ']'");
+            return kNone;
         }
         size_t written = 0;
         if (close > sep + 1) {
@@ -193,28 +133,31 @@ private:
                 return close + 1;
             }
         }
-        std::string params(spec.params);
-        const uint16_t firstValue = leadingValue(sep + 1, close);
-        if (spec.name == "Tg" && firstValue <= 8) params.append(c_.patternColourCounts[firstValue], 'b');
-        if (written != params.size() && !(spec.name == "Tg" && firstValue > 8)) {
-            std::string expected = plural(params.size(), "parameter");
-            if (spec.name == "Tg") expected += " for pattern " + std::to_string(firstValue);
-            add(start, name + " takes " + expected + ", has " + std::to_string(written));
+        // A pattern out of range is the finding; its colour count means nothing.
+        // (A script that ends just after "[Tg ]" holds no token.)
+        const uint16_t firstValue = c.tokens.empty() ? 0 : c.tokens[0].value;
+        const bool badPattern = name == "Tg" && firstValue > 8;
+        if (badPattern) {
+            checkToken(c.tokens[0], 'w', name);
+            checkValues(c.open, name, c.tokens);
             return close + 1;
         }
-
-        // What the player reads, now that it matches what was written.
-        std::vector<Token> tokens;
-        size_t j = sep + 1;
-        for (size_t k = 0; k < params.size(); ++k) {
-            Token t{};
-            uint8_t ender = 0;
-            if (!readToken(j, end, t, ender)) return incomplete(start);
-            tokens.push_back(t);
+        // A Tg cut short before its pattern: the pattern reads as 0.
+        const size_t wanted = c.tokens.empty() && name == "Tg" ? 1u + c_.patternColourCounts[0] : c.params.size();
+        if (written != wanted) {
+            std::string expected = plural(wanted, "parameter");
+            if (name == "Tg") expected += " for pattern " + std::to_string(firstValue);
+            add(c.open, name + " takes " + expected + ", has " + std::to_string(written));
+            return close + 1;
         }
-        for (size_t k = 0; k < tokens.size(); ++k) checkToken(tokens[k], params[k], name);
-        checkValues(start, spec.name, tokens);
-        return j + 1;  // past the closing byte
+        if (!c.complete) {
+            incomplete(c.open);
+            return kNone;
+        }
+        // What the player reads, now that it matches what was written.
+        for (size_t k = 0; k < c.tokens.size(); ++k) checkToken(c.tokens[k], c.params[k], name);
+        checkValues(c.open, name, c.tokens);
+        return kNone;
     }
 
     void checkToken(const Token& t, char kind, const std::string& name) {
@@ -296,6 +239,7 @@ private:
 
     std::span<const uint8_t> s_;
     const LintContext& c_;
+    size_t end_ = 0;
     std::vector<ScriptFinding> findings_;
     uint8_t fontSlot_ = c_.fontSlot;
     uint8_t doubleHeight_ = c_.doubleHeight;

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <set>
-#include <string_view>
 
 #include "image/layout.h"
+#include "image/script_walk.h"
 
 namespace intro {
 
@@ -19,11 +19,6 @@ std::string LimitViolation::message() const {
 
 namespace {
 
-constexpr std::string_view kGroupLetters = "CMPTS";
-constexpr std::string_view kCycleLetters = "csdfl";
-constexpr std::string_view kPaletteLetters = "cr";
-constexpr std::string_view kTextLetters = "fdscigwlrtbmv";
-constexpr std::string_view kScreenLetters = "bw";
 constexpr unsigned kMaxTokenBytes = 4;
 constexpr unsigned kMaxNoteLength = 12287;
 constexpr int kColourCellRows = 32;
@@ -64,10 +59,10 @@ struct ScanState {
     std::array<std::string, kCycleSlots> slotBy{};
 };
 
-// Reads the script the way the player's reader does, from its first byte to
+// Follows the script as the player's reader does, from its first byte to
 // the end marker, runs the effect of every command on a copy of the settings
 // and reports each parameter and each setting that leaves its range.
-class ScriptScan {
+class ScriptScan : public script::ScriptVisitor {
 public:
     ScriptScan(const IntroImage& image, Report& report) : image_(image), report_(report) {
         s_.fontSlot = kFontSlot.get(image);
@@ -80,20 +75,20 @@ public:
             s_.last[i] = kCycleLast.get(image, i);
             s_.direction[i] = kCycleDirection.get(image, i);
         }
+        for (size_t i = 0; i < counts_.size(); ++i) counts_[i] = kPatternColourCounts.get(image, i);
     }
 
     // Two passes: the settings left by the first pass are in force during the
     // second, as when the script restarts after its end marker.
     void run() {
+        const auto text = image_.bytes(kScriptText, kScriptTextSize);
         for (int pass = 0; pass < 2; ++pass) {
-            cursor_ = 0;
-            try {
-                while (fetch()) {}
-            } catch (const Overrun&) {
+            if (script::walkScript(text, counts_, *this) == script::kNone) {
                 report_.add("", "ScriptText", "no \"[END]\"",
                             "\"[END]\" within its " + std::to_string(kScriptTextSize) + " bytes");
                 return;
             }
+            checkSettings();
         }
     }
 
@@ -101,185 +96,90 @@ public:
     const std::string& musicBy() const { return musicBy_; }
 
 private:
-    struct Overrun {};
-
-    uint8_t read() {
-        if (cursor_ >= kScriptTextSize) throw Overrun{};
-        return image_.u8(kScriptText + cursor_++);
-    }
-
-    // One fetchTextChar: false at the end marker.
-    bool fetch() {
-        const size_t at = cursor_;
-        uint8_t ch = read();
-        for (;;) {
-            if (ch != '[') return drawn(at, ch);
-            const size_t open = cursor_ - 1;
-            const uint8_t d = read();
-            if (d == '[') return drawn(open, d);
-            if (d == 'E') {
-                for (const char want : std::string_view("ND]")) {
-                    const uint8_t b = read();
-                    if (b != static_cast<uint8_t>(want)) return drawn(cursor_ - 1, b);
-                }
-                checkSettings();
-                return false;
-            }
-            if (d == 0 || kGroupLetters.find(static_cast<char>(d)) == std::string_view::npos)
-                return drawn(cursor_ - 1, d);
-            const uint8_t s = read();
-            command(open, static_cast<char>(d), s);
-            ch = read();
-        }
-    }
-
-    bool drawn(size_t offset, uint8_t ch) {
+    void character(const script::ScriptChar& c) override {
         checkSettings();
-        if (ch >= 128 && s_.selector == 3) {
-            report_.add("ScriptText offset " + std::to_string(offset), "character", ch,
+        if (c.ch >= 128 && s_.selector == 3) {
+            report_.add("ScriptText offset " + std::to_string(c.offset), "character", c.ch,
                         "0-127 with the 8 x 8 ROM font of font slot " +
                             std::to_string(s_.fontSlot));
         }
-        return true;
     }
 
-    // A parameter token as readParam takes it; its value as parseDecimal
-    // gives it.
-    long param(const std::string& where, unsigned expected) {
-        const uint8_t first = read();
-        if (first == ']' && !shortReported_) {
-            shortReported_ = true;
-            report_.add(where, "parameters", "fewer than " + std::to_string(expected),
-                        "exactly " + std::to_string(expected));
-        }
-        std::vector<uint8_t> token{first};
-        uint8_t b = 0;
-        do {
-            b = read();
-            token.push_back(b);
-        } while (b != ',' && b != ']');
-        const size_t length = token.size() - 1;
-        if (length > kMaxTokenBytes && !longReported_) {
-            longReported_ = true;
-            report_.add(where, "parameter token", std::to_string(length) + " bytes",
-                        "1-" + std::to_string(kMaxTokenBytes) + " bytes");
-        }
-        if (b == ']') --cursor_;
-        lastEnd_ = b;
-        long value = 0;
-        for (const uint8_t c : token) {
-            if (c < '0' || c > '9') break;
-            value = std::min<long>(value * 10 + (c - '0'), 1'000'000);
-        }
-        return value;
-    }
-
-    void close(const std::string& where, unsigned expected) {
-        const uint8_t b = read();
-        if (lastEnd_ == ',' && b != ']') {
-            report_.add(where, "parameters", "more than " + std::to_string(expected),
-                        "exactly " + std::to_string(expected));
-        }
-    }
-
-    static std::string place(char group, char sub, size_t offset) {
-        std::string name = "[";
-        name += group;
-        if (sub) name += sub;
-        return name + "] at ScriptText offset " + std::to_string(offset);
-    }
-
-    void command(size_t open, char group, uint8_t s) {
-        shortReported_ = longReported_ = false;
-        if (group == 'M') {
-            const std::string where = place('M', 0, open);
-            const long n = param(where, 1);
-            if ((n & 0xFF) != 0 && musicBy_.empty()) musicBy_ = where;
-            close(where, 1);
-            return;
-        }
-        const std::string_view letters = group == 'C'   ? kCycleLetters
-                                         : group == 'P' ? kPaletteLetters
-                                         : group == 'T' ? kTextLetters
-                                                        : kScreenLetters;
-        if (s == 0 || letters.find(static_cast<char>(s)) == std::string_view::npos) return;
-        const char sub = static_cast<char>(s);
-        const std::string where = place(group, sub, open);
-        read();  // the separator
-        switch (group) {
-            case 'C': cycleCommand(where, sub); break;
-            case 'P': paletteCommand(where, sub); break;
-            case 'T': textCommand(where, sub); break;
-            default: {
-                param(where, 1);
-                close(where, 1);
+    size_t command(const script::ScriptCommand& c) override {
+        if (!c.known) return script::kNone;
+        const std::string where =
+            "[" + c.name() + "] at ScriptText offset " + std::to_string(c.open);
+        checkTokens(where, c);
+        if (!c.complete) return script::kNone;
+        std::vector<long> v;
+        for (const auto& t : c.tokens) v.push_back(t.value);
+        switch (c.group) {
+            case 'M':
+                if ((v[0] & 0xFF) != 0 && musicBy_.empty()) musicBy_ = where;
                 break;
-            }
+            case 'C': cycleCommand(where, c.sub, v); break;
+            case 'P': paletteCommand(where, c.sub, v); break;
+            case 'T': textCommand(where, c.sub, v); break;
+            default: break;
         }
+        return script::kNone;
     }
 
-    void cycleCommand(const std::string& where, char sub) {
-        const unsigned count = sub == 'c' ? 5 : 2;
-        const long slot = param(where, count);
-        std::array<long, 4> v{};
-        for (unsigned i = 1; i < count; ++i) v[i - 1] = param(where, count);
-        close(where, count);
-        if (slot > 15) {
-            report_.add(where, "slot", slot, "0-15");
+    // A token that starts with the closing "]" means too few parameters; a
+    // "," before a closing byte other than "]", too many.
+    void checkTokens(const std::string& where, const script::ScriptCommand& c) {
+        const auto text = image_.bytes(kScriptText, kScriptTextSize);
+        const std::string expected = std::to_string(c.params.size());
+        const auto isShort = [&](const script::ScriptToken& t) { return text[t.offset] == ']'; };
+        if (std::any_of(c.tokens.begin(), c.tokens.end(), isShort))
+            report_.add(where, "parameters", "fewer than " + expected, "exactly " + expected);
+        for (const auto& t : c.tokens) {
+            if (t.length <= kMaxTokenBytes) continue;
+            report_.add(where, "parameter token", std::to_string(t.length) + " bytes",
+                        "1-" + std::to_string(kMaxTokenBytes) + " bytes");
+            break;
+        }
+        if (c.complete && !c.tokens.empty() && c.tokens.back().ender == ',' && c.closeByte != ']')
+            report_.add(where, "parameters", "more than " + expected, "exactly " + expected);
+    }
+
+    void cycleCommand(const std::string& where, char sub, const std::vector<long>& v) {
+        if (v[0] > 15) {
+            report_.add(where, "slot", v[0], "0-15");
             return;
         }
-        const auto n = static_cast<size_t>(slot);
+        const auto n = static_cast<size_t>(v[0]);
         const auto byte = [](long x) { return static_cast<uint8_t>(x & 0xFF); };
         switch (sub) {
             case 'c':
-                s_.first[n] = byte(v[0]);
-                s_.last[n] = byte(v[1]);
-                s_.direction[n] = byte(v[2]);
+                s_.first[n] = byte(v[1]);
+                s_.last[n] = byte(v[2]);
+                s_.direction[n] = byte(v[3]);
                 break;
-            case 'd': s_.direction[n] = byte(v[0]); break;
-            case 'f': s_.first[n] = byte(v[0]); break;
-            case 'l': s_.last[n] = byte(v[0]); break;
+            case 'd': s_.direction[n] = byte(v[1]); break;
+            case 'f': s_.first[n] = byte(v[1]); break;
+            case 'l': s_.last[n] = byte(v[1]); break;
             default: return;  // a delay changes no limit
         }
         s_.slotBy[n] = where;
     }
 
-    void paletteCommand(const std::string& where, char sub) {
-        if (sub == 'c') {
-            for (int i = 0; i < 4; ++i) param(where, 4);
-            close(where, 4);
-            return;
-        }
-        const long start = param(where, 2);
-        const long count = param(where, 2);
-        close(where, 2);
-        if (count < 1) report_.add(where, "count", count, "at least 1");
-        else if (start + count > 256)
-            report_.add(where, "start + count", start + count, "at most 256");
+    void paletteCommand(const std::string& where, char sub, const std::vector<long>& v) {
+        if (sub != 'r') return;
+        if (v[1] < 1) report_.add(where, "count", v[1], "at least 1");
+        else if (v[0] + v[1] > 256)
+            report_.add(where, "start + count", v[0] + v[1], "at most 256");
     }
 
-    void textCommand(const std::string& where, char sub) {
-        if (sub == 'm') {
-            for (int i = 0; i < 8; ++i) param(where, 8);
-            close(where, 8);
-            return;
-        }
-        if (sub == 'g') {
-            const long n = param(where, 1);
-            const unsigned k = kPatternColourCounts.get(image_, static_cast<size_t>(n));
-            for (unsigned i = 0; i < k; ++i) param(where, k + 1);
-            close(where, k + 1);
-            if (n > 8) report_.add(where, "n", n, "0-8");
-            else if (k == 0)
-                report_.add(where, "PatternColourCounts[" + std::to_string(n) + "]", 0L,
-                            "at least 1");
-            return;
-        }
-        const unsigned count = sub == 'i' ? 2 : 1;
-        const long n = param(where, count);
-        if (count == 2) param(where, count);
-        close(where, count);
+    void textCommand(const std::string& where, char sub, const std::vector<long>& v) {
+        const long n = v[0];
         switch (sub) {
+            case 'g':
+                if (n > 8) report_.add(where, "n", n, "0-8");
+                else if (v.size() == 1)
+                    report_.add(where, "PatternColourCounts[" + std::to_string(n) + "]", 0L,
+                                "at least 1");
+                break;
             case 'f':
                 if ((n & 0xFF) > 7) report_.add(where, "n", n & 0xFF, "0-7");
                 s_.fontSlot = static_cast<unsigned>(n & 0xFF);
@@ -356,10 +256,7 @@ private:
     const IntroImage& image_;
     Report& report_;
     ScanState s_;
-    size_t cursor_ = 0;
-    uint8_t lastEnd_ = 0;
-    bool shortReported_ = false;
-    bool longReported_ = false;
+    script::PatternCounts counts_{};
     std::string musicBy_;
 };
 
