@@ -2,10 +2,9 @@
 // same image, keys and options give the same frames and samples everywhere.
 #include <memory>
 
-#include "core/run_intro.h"
 #include "host/front_end.h"
 #include "host/headless_recorder.h"
-#include "machine/player.h"
+#include "host/intro_run.h"
 #include "pc/pc_model.h"
 
 namespace host {
@@ -19,33 +18,13 @@ public:
         auto model = std::make_unique<pc::PcModel>();
         HeadlessRecorder recorder(*model, o, request.out);
         model->setObserver(&recorder);
-        model->loadTextScreen(request.dosScreen.characters, request.dosScreen.cursorRow,
-                              request.dosScreen.cursorColumn);
-        for (const uint64_t t : o.keyAtNs) model->scheduleKey(t);
-        if (o.untilNs) model->stopAt(*o.untilNs);
-
-        // The player works on its image in place; the caller's stays as it is.
-        auto image = std::make_unique<intro::IntroImage>(request.image);
-        intro::Player player{*image, *model};
+        prepareRun(*model, request);
         RunResult result;
-        try {
-            intro::runIntro(player);
-        } catch (const pc::ProcessEnded& end) {
-            result.ended = true;
-            result.returnCode = end.returnCode;
-        } catch (const pc::RunStopped&) {
-            result.ended = false;
-        }
+        playIntro(*model, request, result);
         result.endNs = result.ended || !o.untilNs ? model->now() : *o.untilNs;
         model->setObserver(nullptr);
         recorder.finish(result.endNs, result.ended, result.returnCode);
-
-        const pc::Vga& vga = model->vga();
-        result.textMode = vga.mode() == 0x03;
-        if (result.textMode) {
-            result.textScreen = textScreenUtf8(vga);
-            result.topRow = textRowUtf8(vga, 0);
-        }
+        describeEnd(model->vga(), result);
         return result;
     }
 };

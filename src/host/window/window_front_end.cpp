@@ -9,14 +9,13 @@
 
 #include <SDL.h>
 
-#include "core/run_intro.h"
 #include "host/atomic_output.h"
 #include "host/front_end.h"
 #include "host/headless_recorder.h"
+#include "host/intro_run.h"
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_video.h"
 #include "host/window/window_player.h"
-#include "machine/player.h"
 #include "pc/pc_model.h"
 
 namespace host {
@@ -62,23 +61,14 @@ public:
         window::WindowPlayer player(*model, *video, audio.get(), static_cast<float>(o.volume) / 100.0f,
                                     recorder, std::cerr);
         model->setObserver(&player);
-        model->loadTextScreen(request.dosScreen.characters, request.dosScreen.cursorRow,
-                              request.dosScreen.cursorColumn);
-        for (const uint64_t t : o.keyAtNs) model->scheduleKey(t);
-        if (o.untilNs) model->stopAt(*o.untilNs);
+        prepareRun(*model, request);
 
         const auto wallStart = std::chrono::steady_clock::now();
         const double cpuStart = cpuSeconds();
-        auto image = std::make_unique<intro::IntroImage>(request.image);
-        intro::Player intro{*image, *model};
         RunResult result;
         bool closed = false;
         try {
-            intro::runIntro(intro);
-        } catch (const pc::ProcessEnded& end) {
-            result.ended = true;
-            result.returnCode = end.returnCode;
-        } catch (const pc::RunStopped&) {
+            playIntro(*model, request, result);
         } catch (const window::WindowClosed&) {
             closed = true;
         }
@@ -97,12 +87,7 @@ public:
         video.reset();
         SDL_Quit();
 
-        const pc::Vga& vga = model->vga();
-        result.textMode = vga.mode() == 0x03;
-        if (result.textMode) {
-            result.textScreen = textScreenUtf8(vga);
-            result.topRow = textRowUtf8(vga, 0);
-        }
+        describeEnd(model->vga(), result);
         return result;
     }
 };
