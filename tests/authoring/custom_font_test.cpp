@@ -7,18 +7,10 @@
 
 #include "authoring/custom_font.h"
 #include "authoring/input_error.h"
+#include "support/input_error_of.h"
 
 namespace intro::authoring {
 namespace {
-
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const InputError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 // Glyph g of a made font: row r holds g + r, so each glyph and row is known.
 uint8_t madeRow(size_t glyph, size_t row) { return static_cast<uint8_t>(glyph * 3 + row + 1); }

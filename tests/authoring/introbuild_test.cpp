@@ -24,21 +24,13 @@
 #include "image/default_image.h"
 #include "image/image_file.h"
 #include "image/layout.h"
+#include "support/input_error_of.h"
 
 namespace intro::authoring {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace layout;
-
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const InputError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 struct CommandRun {
     int status;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "authoring/input_error.h"
+#include "support/input_error_of.h"
 
 namespace intro::authoring {
 namespace {
@@ -21,15 +22,6 @@ namespace {
 constexpr size_t kW = kPictureWidth;
 constexpr size_t kH = kPictureHeight;
 constexpr size_t kPixels = kW * kH;
-
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const InputError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 // ---- Files made by the tests -------------------------------------------
 

@@ -10,18 +10,10 @@
 #include "authoring/project_check.h"
 #include "image/default_image.h"
 #include "image/layout.h"
+#include "support/input_error_of.h"
 
 namespace intro::authoring {
 namespace {
-
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const InputError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 TEST(Manifest, NamesTheInputsAndRefusesUnknownKeys) {
     const Manifest m = parseManifest(

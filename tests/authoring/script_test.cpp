@@ -8,20 +8,12 @@
 #include "authoring/script_text.h"
 #include "image/default_image.h"
 #include "image/layout.h"
+#include "support/input_error_of.h"
 
 namespace intro::authoring {
 namespace {
 
 std::string asText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const InputError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 TEST(ScriptText, LineBreaksJoinAsAuthorsExpect) {
     const std::vector<std::pair<std::string, std::string>> cases = {

@@ -8,6 +8,7 @@
 #include "authoring/mml.h"
 #include "authoring/note_list.h"
 #include "image/default_image.h"
+#include "support/input_error_of.h"
 
 namespace intro::authoring {
 namespace {
@@ -16,15 +17,6 @@ NoteEvent tone(unsigned octave, unsigned semitone, unsigned articulation, unsign
     return toneEvent(octave, semitone, articulation, ticks);
 }
 NoteEvent rest(unsigned ticks) { return restEvent(ticks); }
-
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const InputError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 struct MmlCase {
     const char* mml;
