@@ -13,12 +13,21 @@ namespace intro {
 // memory (the ROM fonts).
 inline constexpr uint16_t kDataSegment = 0x1000;
 
+// The most script bytes one fetch of a character may read: two passes of the
+// 7,000-byte script. A script that keeps its limits reads less than one pass.
+inline constexpr unsigned kScriptReadsPerFetch = 2 * 7000;
+
 struct Player {
     IntroImage& image;
     pc::Seam& pc;
     // One frame of the main loop. The driver sets it; the closing fade runs it
     // between its steps.
     void (*runFrame)(Player&) = nullptr;
+    // The script reader's guard against a script that never yields a
+    // character: how many more bytes the fetch under way may read, and
+    // whether it has run out.
+    unsigned scriptReadsLeft = kScriptReadsPerFetch;
+    bool scriptReadsSpent = false;
 };
 
 }  // namespace intro

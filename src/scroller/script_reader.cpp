@@ -24,15 +24,13 @@ static_assert(sizeof(kGroupHandlers) / sizeof(kGroupHandlers[0]) == sizeof(kGrou
 // one pass of ScriptText per character (the end marker stops it); a script of
 // nothing but commands, or a token that never ends, runs into this bound, and
 // the fetch then ends as at the end marker: a space, and the script restarts.
-constexpr unsigned kFetchBudget = 2 * kScriptTextSize;
-thread_local unsigned fetchBudget = kFetchBudget;
-thread_local bool readRefused = false;
+static_assert(kScriptReadsPerFetch == 2 * kScriptTextSize);
 
-bool budgetSpent() { return readRefused; }
+bool budgetSpent(const Player& p) { return p.scriptReadsSpent; }
 
-void startFetch() {
-    fetchBudget = kFetchBudget;
-    readRefused = false;
+void startFetch(Player& p) {
+    p.scriptReadsLeft = kScriptReadsPerFetch;
+    p.scriptReadsSpent = false;
 }
 
 }  // namespace
@@ -40,11 +38,11 @@ void startFetch() {
 uint8_t readScriptChar(Player& p) {
     // With the budget spent every read is a ']', which ends every token and
     // command at once without moving the cursor.
-    if (fetchBudget == 0) {
-        readRefused = true;
+    if (p.scriptReadsLeft == 0) {
+        p.scriptReadsSpent = true;
         return kClose;
     }
-    --fetchBudget;
+    --p.scriptReadsLeft;
     uint16_t cursor = static_cast<uint16_t>(kScriptCursor.get(p.image) + 1);
     if (cursor >= kScriptTextSize) cursor = 0;
     kScriptCursor.set(p.image, cursor);
@@ -81,14 +79,14 @@ uint16_t readParam(Player& p) {
         b = readScriptChar(p);
         if (stored < kParamBufferSize) p.image.setU8(kParamBuffer + stored++, b);
     } while (b != kComma && b != kClose);
-    if (b == kClose && !budgetSpent())
+    if (b == kClose && !budgetSpent(p))
         kScriptCursor.set(p.image, static_cast<uint16_t>(kScriptCursor.get(p.image) - 1));
     return parseDecimal(p);
 }
 
 uint8_t handleCommands(Player& p, uint8_t ch, bool& endOfScript) {
     endOfScript = false;
-    if (ch == kOpen) startFetch();
+    if (ch == kOpen) startFetch(p);
     for (;;) {
         if (ch != kOpen) return ch;
         const uint8_t d = readScriptChar(p);
@@ -105,16 +103,16 @@ uint8_t handleCommands(Player& p, uint8_t ch, bool& endOfScript) {
         if (!findLetter(kGroupLetters, d, group)) return d;
         const uint8_t s = readScriptChar(p);
         kGroupHandlers[group](p, s);
-        if (budgetSpent()) return kSpace;
+        if (budgetSpent(p)) return kSpace;
         ch = readScriptChar(p);
     }
 }
 
 uint8_t fetchTextChar(Player& p) {
-    startFetch();
+    startFetch(p);
     bool end = false;
     const uint8_t drawn = handleCommands(p, readScriptChar(p), end);
-    if (end || budgetSpent()) {
+    if (end || budgetSpent(p)) {
         kScriptCursor.set(p.image, 0xFFFF);
         return kSpace;
     }
