@@ -10,6 +10,7 @@
 #include "image/default_image.h"
 #include "image/layout.h"
 #include "support/fake_pc.h"
+#include "support/run_to_end.h"
 
 namespace intro {
 namespace {
@@ -25,15 +26,7 @@ struct Driver : ::testing::Test {
 
     void SetUp() override { pc.vectors[0x1C] = kBiosTickVector; }
 
-    uint8_t run() {
-        try {
-            runIntro(player);
-        } catch (const pc::ProcessEnded& end) {
-            return end.returnCode;
-        }
-        ADD_FAILURE() << "runIntro returned";
-        return 0xFF;
-    }
+    uint8_t run() { return testing_pc::runToEnd(player); }
 
     size_t bandWrites() const {
         return std::count_if(pc.blockWrites.begin(), pc.blockWrites.end(),

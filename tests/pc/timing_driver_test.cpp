@@ -16,6 +16,7 @@
 #include "pc/pc_model.h"
 #include "pc_model_fixture.h"
 #include "textfx/entry_effects.h"
+#include "support/run_to_end.h"
 
 namespace intro {
 namespace {
@@ -74,15 +75,7 @@ struct IntroRun {
         watch.pc = &pc;
         pc.setObserver(&watch);
     }
-    uint8_t run() {
-        try {
-            runIntro(player);
-        } catch (const pc::ProcessEnded& end) {
-            return end.returnCode;
-        }
-        ADD_FAILURE() << "runIntro returned";
-        return 0xFF;
-    }
+    uint8_t run() { return testing_pc::runToEnd(player); }
 };
 
 TEST(DriverTiming, AKeyBeforeOrDuringTheEntryEffectOrOpeningEndsAfterOneFrame) {
