@@ -4,9 +4,20 @@
 # the exact command and fails.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libpng-dev zlib1g-dev libsdl2-dev libstb-dev libtomlplusplus-dev libimagequant-dev)
+packages=(
+  # the build and the player
+  g++ cmake make pkg-config
+  libpng-dev zlib1g-dev
+  libsdl2-dev
+  # the authoring tools
+  libstb-dev libtomlplusplus-dev libimagequant-dev
+)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps)
+  packages+=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # the window's end-to-end tests
+    xvfb xauth xdotool x11-apps
+  )
 fi
 
 missing=()
