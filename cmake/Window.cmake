@@ -17,16 +17,10 @@ if(TARGET SDL2::SDL2 AND TARGET intro_host AND WINDOW_SOURCES)
   target_include_directories(intro_window PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(intro_window PUBLIC intro_host SDL2::SDL2)
 
-  # The real window front end replaces the stand-in that says it is not built.
-  get_target_property(host_sources intro_host SOURCES)
-  list(FILTER host_sources EXCLUDE REGEX ".*/window_front_end_unavailable\\.cpp$")
-  set_target_properties(intro_host PROPERTIES SOURCES "${host_sources}")
-  # intro_host's command line calls into the window front end and the window
-  # front end uses intro_host: link them as the pair they are.
-  target_link_libraries(intro_host PUBLIC intro_window)
-
+  # The program adds the window to the front ends its command line can pick.
   if(TARGET introplay)
     target_link_libraries(introplay PRIVATE intro_window)
+    target_compile_definitions(introplay PRIVATE INTRO_WINDOW)
   endif()
 else()
   message(STATUS "SDL2 not found: introplay is built without the window player")

@@ -7,7 +7,7 @@
 #include <stb_image.h>
 
 #include "authoring/input_error.h"
-#include "host/cp437.h"
+#include "image/cp437.h"
 
 namespace intro::authoring {
 
@@ -119,7 +119,7 @@ LoadedFont readPsfFont(std::span<const uint8_t> file) {
     const std::map<char32_t, size_t> glyphOf = psfUnicodeTable(file, l, glyphEnd);
     size_t missing = 0;
     for (size_t code = 1; code < kFontGlyphs; ++code) {
-        const auto it = glyphOf.find(host::cp437ToUnicode(static_cast<uint8_t>(code)));
+        const auto it = glyphOf.find(intro::cp437ToUnicode(static_cast<uint8_t>(code)));
         if (it != glyphOf.end()) {
             place(it->second, code);
         } else if (code != 0xFF && code != 0x20) {

@@ -12,7 +12,7 @@
 #include "authoring/project_picture.h"
 #include "authoring/script_lint.h"
 #include "authoring/script_text.h"
-#include "host/cp437.h"
+#include "image/cp437.h"
 #include "image/default_image.h"
 #include "image/image_check.h"
 #include "image/layout.h"
@@ -122,7 +122,7 @@ void putSettings(const Manifest& m, IntroImage& image) {
 
 void putBanner(const std::string& text, const std::string& manifestName, const Manifest& m, IntroImage& image) {
     const std::string place = m.places.count("banner") ? m.places.at("banner") + ": " : "";
-    const host::Cp437Line line = host::utf8LineToCp437(text);
+    const intro::Cp437Line line = intro::utf8LineToCp437(text);
     if (!line) throw ProjectError(manifestName + ": " + place + "banner " + line.error->message());
     if (line.bytes.size() > kExitBannerSize)
         throw ProjectError(manifestName + ": " + place + "the banner has " + std::to_string(line.bytes.size()) +

@@ -11,7 +11,7 @@
 #include "authoring/project_picture.h"
 #include "authoring/script_text.h"
 #include "authoring/setting_names.h"
-#include "host/cp437.h"
+#include "image/cp437.h"
 #include "image/default_image.h"
 #include "image/image_file.h"
 #include "image/layout.h"
@@ -67,7 +67,7 @@ std::string bannerText(const IntroImage& image) {
     while (end > 0 && image.exitBanner[end - 1] == 0) --end;
     std::string out;
     for (size_t i = 0; i < end; ++i)
-        out += image.exitBanner[i] == 0 ? std::string(1, '\0') : host::cp437ToUtf8(image.exitBanner[i]);
+        out += image.exitBanner[i] == 0 ? std::string(1, '\0') : intro::cp437ToUtf8(image.exitBanner[i]);
     return out;
 }
 

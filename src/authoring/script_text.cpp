@@ -1,7 +1,7 @@
 #include "authoring/script_text.h"
 
 #include "authoring/input_error.h"
-#include "host/cp437.h"
+#include "image/cp437.h"
 
 namespace intro::authoring {
 
@@ -62,7 +62,7 @@ std::string scriptToText(std::span<const uint8_t> script, size_t width) {
             continue;
         }
         if (b == 0) out += '\0';
-        else out += host::cp437ToUtf8(b);
+        else out += intro::cp437ToUtf8(b);
         ++column;
     }
     // The last line: a trailing "\" is doubled so it stays one drawn
@@ -96,11 +96,11 @@ ConvertedScript convertScript(std::string_view text) {
             line.remove_suffix(1);
             joinNext = true;
         }
-        const host::Cp437Line converted = host::utf8LineToCp437(line);
+        const intro::Cp437Line converted = intro::utf8LineToCp437(line);
         if (!converted) {
-            const host::Cp437DecodeError& e = *converted.error;
+            const intro::Cp437DecodeError& e = *converted.error;
             throw InputError(linePlace(lineNumber, e.column),
-                             e.kind == host::Cp437DecodeError::Kind::MalformedUtf8
+                             e.kind == intro::Cp437DecodeError::Kind::MalformedUtf8
                                  ? "the text is not valid UTF-8"
                                  : [&] {
                                        std::string m = e.message();

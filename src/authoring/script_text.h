@@ -17,9 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "image/layout.h"
+
 namespace intro::authoring {
 
-inline constexpr size_t kScriptCapacity = 7000;
+inline constexpr size_t kScriptCapacity = layout::kScriptTextSize;
 
 struct SourcePosition {
     size_t line = 0;    // 1-based

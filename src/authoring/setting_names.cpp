@@ -1,5 +1,9 @@
 #include "authoring/setting_names.h"
 
+#include <iterator>
+
+#include "image/layout.h"
+
 namespace intro::authoring {
 
 namespace {
@@ -10,6 +14,9 @@ constexpr NamedValue kTransitions[] = {
     {"instant", 0},        {"wipe-up", 1},         {"wipe-down", 2},         {"wipe-left", 3},
     {"wipe-right", 4},     {"rows-inward", 5},     {"rows-outward", 6},      {"columns-inward", 7},
     {"columns-outward", 8}, {"fade-in", 9},        {"fade-out", 10}};
+static_assert(std::size(kEntryEffects) == layout::kEntryEffectCount);
+static_assert(std::size(kTransitions) == layout::kTransitionCount);
+static_assert(kTransitions[layout::kClosingFade].value == layout::kClosingFade);
 constexpr NamedValue kMotions[] = {{"down", 0}, {"up", 1}, {"still", 4}};
 constexpr NamedValue kDirections[] = {{"up", 0}, {"down", 1}, {"off", 2}};
 

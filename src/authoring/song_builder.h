@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/layout.h"
+#include "pc/seam.h"
+
 namespace intro::authoring {
 
 struct NoteEvent {
@@ -22,9 +25,9 @@ struct NoteEvent {
     bool operator==(const NoteEvent&) const = default;
 };
 
-inline constexpr size_t kMaxSongNotes = 2491;
-inline constexpr unsigned kMaxNoteLength = 12287;
-inline constexpr unsigned kMaxNoteTicks = 255;  // the most ticks one event holds
+inline constexpr size_t kMaxSongNotes = layout::kMaxNoteEvents;
+inline constexpr unsigned kMaxNoteLength = layout::kMaxNoteLength;
+inline constexpr unsigned kMaxNoteTicks = layout::kMaxNoteTicks;  // the most ticks one event holds
 inline constexpr unsigned kOctaves = 9;         // octave index 0 (C1) to 8 (C9)
 
 // Time in the source, in "fine" units of 2^-32 of a 48th of a tick. One tick
@@ -33,7 +36,7 @@ using Fine = uint64_t;
 // For the products of times and rates before they are divided down.
 __extension__ typedef unsigned __int128 WideTime;
 inline constexpr Fine kFinePerTick = Fine{48} << 32;
-inline constexpr Fine kFinePerSecond = Fine{48} * 1193180 * 65536;
+inline constexpr Fine kFinePerSecond = Fine{48} * pc::kPitClockHz * 65536;
 // Past this point no song fits the image, whatever its notes; callers clamp
 // times here so that their arithmetic stays in range.
 inline constexpr Fine kFineLimit = (kMaxSongNotes + 1) * kMaxNoteTicks * kFinePerTick;

@@ -19,7 +19,6 @@ using namespace layout;
 namespace {
 
 constexpr uint8_t kTimerTickInterrupt = 0x1C;
-constexpr uint8_t kClosingFade = 10;
 
 // A StartupConfig index outside its table plays the table's first entry: no
 // entry effect, the instant copy.

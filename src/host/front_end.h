@@ -1,14 +1,17 @@
-// A front end plays one intro on the PC model and reports how the run ended.
-// The headless recorder and the window player are the two; the command line
-// picks one and does the rest (the text-screen file, the banner line).
+// A front end plays one intro and reports how the run ended: a loop over a
+// Session (the headless recorder, the window player). The command line picks
+// one by name from the registry and does the rest (the text-screen file, the
+// banner line).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "host/options.h"
+#include "host/session.h"
 #include "host/text_screen.h"
 #include "image/intro_image.h"
 
@@ -25,20 +28,30 @@ struct RunResult {
     bool ended = false;  // the intro ended the process (else --until stopped it)
     uint8_t returnCode = 0;
     uint64_t endNs = 0;
-    bool textMode = false;          // the display was in text mode at the end
-    std::string textScreen;         // then: the 25 rows as UTF-8, each ended by "\n"
-    std::string topRow;             // and row 0, trailing blanks trimmed
+    bool textMode = false;   // the display was in text mode at the end
+    std::string textScreen;  // then: the 25 rows as UTF-8, each ended by "\n"
+    std::string topRow;      // and row 0, trailing blanks trimmed
 };
 
 class FrontEnd {
-public:
+   public:
     virtual ~FrontEnd() = default;
     // Throws OutputError when an output file cannot be written.
     virtual RunResult run(const RunRequest& request) = 0;
 };
 
+// The Session of a request: its image, its DOS screen and its --key-at keys.
+std::unique_ptr<Session> startSession(const RunRequest& request);
+// How the run of a Session ended (it ends at endNs).
+RunResult resultOf(const Session& session, uint64_t endNs);
+
+// The front ends by name: "headless" is always there; a program adds the
+// others it is linked with ("window") before it runs a command line.
+using FrontEndMaker = std::unique_ptr<FrontEnd> (*)();
+void addFrontEnd(std::string_view name, FrontEndMaker make);
+// Null when no front end has that name.
+std::unique_ptr<FrontEnd> makeFrontEnd(std::string_view name);
+
 std::unique_ptr<FrontEnd> makeHeadlessFrontEnd();
-// The window player with sound; null while it is not built in.
-std::unique_ptr<FrontEnd> makeWindowFrontEnd();
 
 }  // namespace host

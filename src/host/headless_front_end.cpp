@@ -1,31 +1,26 @@
 // The headless front end: emulated time as fast as the host runs it, so the
 // same image, keys and options give the same frames and samples everywhere.
+// One slice: the run goes to --until, or to its end.
 #include <memory>
 
 #include "host/front_end.h"
 #include "host/headless_recorder.h"
-#include "host/intro_run.h"
-#include "pc/pc_model.h"
 
 namespace host {
 
 namespace {
 
 class HeadlessFrontEnd : public FrontEnd {
-public:
+   public:
     RunResult run(const RunRequest& request) override {
         const Options& o = request.options;
-        auto model = std::make_unique<pc::PcModel>();
-        HeadlessRecorder recorder(*model, o, request.out);
-        model->setObserver(&recorder);
-        prepareRun(*model, request);
-        RunResult result;
-        playIntro(*model, request, result);
-        result.endNs = result.ended || !o.untilNs ? model->now() : *o.untilNs;
-        model->setObserver(nullptr);
-        recorder.finish(result.endNs, result.ended, result.returnCode);
-        describeEnd(model->vga(), result);
-        return result;
+        const std::unique_ptr<Session> session = startSession(request);
+        HeadlessRecorder recorder(session->model(), o, request.out);
+        session->addObserver(recorder, recorder.wants());
+        session->runUntil(o.untilNs.value_or(Session::kForever));
+        const uint64_t endNs = session->now();
+        recorder.finish(endNs, session->ended(), session->returnCode());
+        return resultOf(*session, endNs);
     }
 };
 

@@ -1,24 +1,19 @@
 #include "host/headless_recorder.h"
 
-#include "host/cp437.h"
 #include "host/png_writer.h"
+#include "image/cp437.h"
 
 namespace host {
 
-HeadlessRecorder::HeadlessRecorder(pc::PcModel& model, const Options& options, std::ostream& out)
-    : model_(model), out_(out), shots_(options.screenshots, pc::scanoutStartNs, kRefreshPeriodNs) {
-    if (options.wav) {
-        wav_.emplace(*options.wav, kSampleRate);
-        synth_.emplace(kSampleRate);
-        // The speaker as the machine starts: the model announces changes only.
-        synth_->change(0, model.port61() & 3, model.speakerDivisor());
-    }
+HeadlessRecorder::HeadlessRecorder(const pc::PcModel& model, const Options& options,
+                                   std::ostream& out)
+    : model_(model), out_(out), shots_(options.screenshots, pc::scanoutStartNs) {
+    if (options.wav) wav_.emplace(*options.wav, kSampleRate);
     if (options.events) events_.emplace(*options.events);
 }
 
-void HeadlessRecorder::onRefresh(uint64_t timeNs, uint64_t index) {
+void HeadlessRecorder::onRefresh(uint64_t /*timeNs*/, uint64_t index) {
     for (const auto& due : shots_.takeDue(index)) shoot(due, due.refreshIndex == index);
-    renderSound(timeNs);
 }
 
 void HeadlessRecorder::shoot(const ScreenshotSchedule::Due& due, bool live) {
@@ -32,15 +27,11 @@ void HeadlessRecorder::shoot(const ScreenshotSchedule::Due& due, bool live) {
     writePng(due.request.file, frame_);
 }
 
-void HeadlessRecorder::renderSound(uint64_t untilNs) {
-    if (!synth_) return;
-    synth_->renderUntil(untilNs, samples_);
-    wav_->add(samples_);
-    samples_.clear();
+void HeadlessRecorder::onSound(std::span<const int16_t> samples) {
+    if (wav_) wav_->add(samples);
 }
 
 void HeadlessRecorder::onSpeaker(uint64_t timeNs, uint8_t gate, uint16_t divisor) {
-    if (synth_) synth_->change(timeNs, gate, divisor);
     if (events_) events_->speaker(timeNs, gate, divisor);
 }
 
@@ -55,16 +46,15 @@ void HeadlessRecorder::onKeyTaken(uint64_t timeNs, uint16_t /*key*/) {
 void HeadlessRecorder::onStdout(uint64_t /*timeNs*/, uint8_t character) {
     // Control characters (the player's carriage return) pass as they are;
     // the rest is shown as the code page shows it.
-    if (character < 0x20 || character == 0x7F) out_.put(static_cast<char>(character));
-    else out_ << cp437ToUtf8(character);
+    if (character < 0x20 || character == 0x7F)
+        out_.put(static_cast<char>(character));
+    else
+        out_ << intro::cp437ToUtf8(character);
 }
 
 void HeadlessRecorder::finish(uint64_t endNs, bool ended, uint8_t code) {
     for (const auto& due : shots_.takeRest()) shoot(due, false);
-    if (wav_) {
-        renderSound(endNs);
-        wav_->finish();
-    }
+    if (wav_) wav_->finish();
     if (events_) {
         if (ended) events_->end(endNs, code);
         events_->finish();

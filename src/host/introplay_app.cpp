@@ -39,7 +39,7 @@ void requireWritableDirectory(const std::filesystem::path& file) {
 }
 
 int play(const Options& o, const intro::IntroImage& image, std::ostream& out, std::ostream& err) {
-    std::unique_ptr<FrontEnd> frontEnd = o.headless ? makeHeadlessFrontEnd() : makeWindowFrontEnd();
+    std::unique_ptr<FrontEnd> frontEnd = makeFrontEnd(o.headless ? "headless" : "window");
     if (!frontEnd) {
         err << "introplay: the window player is not built in; use --headless\n";
         return kExitError;

@@ -1,22 +1,27 @@
 #include "host/screenshot_schedule.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace host {
 
-uint64_t refreshIndexAt(uint64_t timeNs, const RefreshStart& refreshStart, double periodNs) {
-    auto k = static_cast<uint64_t>(std::floor(static_cast<double>(timeNs) / periodNs));
-    // The estimate is off by at most one either way; the exact starts decide.
-    while (k > 0 && refreshStart(k) > timeNs) --k;
-    while (refreshStart(k + 1) <= timeNs) ++k;
-    return k;
+uint64_t refreshIndexAt(uint64_t timeNs, const RefreshStart& refreshStart) {
+    // The exact starts decide: the first start past timeNs lies in
+    // (low, high], found by doubling, then halving.
+    uint64_t low = 0, high = 1;
+    while (refreshStart(high) <= timeNs) {
+        low = high;
+        high *= 2;
+    }
+    while (high - low > 1) {
+        const uint64_t middle = low + (high - low) / 2;
+        (refreshStart(middle) <= timeNs ? low : high) = middle;
+    }
+    return low;
 }
 
-ScreenshotSchedule::ScreenshotSchedule(std::vector<ScreenshotRequest> requests,
-                                       const RefreshStart& refreshStart, double periodNs) {
+ScreenshotSchedule::ScreenshotSchedule(std::vector<ScreenshotRequest> requests, const RefreshStart& refreshStart) {
     for (auto& r : requests) {
-        const uint64_t k = refreshIndexAt(r.timeNs, refreshStart, periodNs);
+        const uint64_t k = refreshIndexAt(r.timeNs, refreshStart);
         due_.push_back({k, std::move(r)});
     }
     std::stable_sort(due_.begin(), due_.end(),

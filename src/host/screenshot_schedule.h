@@ -16,13 +16,13 @@ namespace host {
 using RefreshStart = std::function<uint64_t(uint64_t index)>;
 
 // The refresh in which timeNs falls, for refreshes that start at
-// refreshStart(k) (increasing, refreshStart(0) == 0) about periodNs apart.
-uint64_t refreshIndexAt(uint64_t timeNs, const RefreshStart& refreshStart, double periodNs);
+// refreshStart(k) (strictly increasing): the last that has started by then,
+// or refresh 0 for a time before the first.
+uint64_t refreshIndexAt(uint64_t timeNs, const RefreshStart& refreshStart);
 
 class ScreenshotSchedule {
 public:
-    ScreenshotSchedule(std::vector<ScreenshotRequest> requests, const RefreshStart& refreshStart,
-                       double periodNs);
+    ScreenshotSchedule(std::vector<ScreenshotRequest> requests, const RefreshStart& refreshStart);
 
     struct Due {
         uint64_t refreshIndex;

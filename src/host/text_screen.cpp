@@ -5,7 +5,7 @@
 #include <iterator>
 #include <vector>
 
-#include "host/cp437.h"
+#include "image/cp437.h"
 #include "host/options.h"
 
 namespace host {
@@ -56,7 +56,7 @@ DosScreen dosScreenFromText(std::string_view text, const std::string& name) {
 
     int lastLength = 0;
     for (size_t row = 0; row < lines.size(); ++row) {
-        const Cp437Line decoded = utf8LineToCp437(lines[row]);
+        const intro::Cp437Line decoded = intro::utf8LineToCp437(lines[row]);
         if (!decoded) fail(name, row + 1, decoded.error->message());
         std::vector<uint8_t> cells;
         for (const uint8_t b : decoded.bytes) {
@@ -103,7 +103,7 @@ DosScreen loadDosScreen(const std::filesystem::path& path) {
 std::string textRowUtf8(const pc::Vga& vga, int row) {
     uint8_t cells[kTextColumns];
     for (int c = 0; c < kTextColumns; ++c) cells[c] = vga.textCharacter(row, c);
-    std::string text = cp437RowToUtf8(cells);
+    std::string text = intro::cp437RowToUtf8(cells);
     const size_t end = text.find_last_not_of(' ');
     text.resize(end == std::string::npos ? 0 : end + 1);
     return text;

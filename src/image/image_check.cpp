@@ -20,7 +20,6 @@ std::string LimitViolation::message() const {
 namespace {
 
 constexpr unsigned kMaxTokenBytes = 4;
-constexpr unsigned kMaxNoteLength = 12287;
 constexpr int kColourCellRows = 32;
 
 std::string range(long lo, long hi) { return std::to_string(lo) + "-" + std::to_string(hi); }
@@ -265,9 +264,9 @@ void checkStaticFields(const IntroImage& image, Report& report) {
     const auto atMost = [&](const char* field, long value, long hi) {
         if (value > hi) report.add("", field, value, range(0, hi));
     };
-    atMost("entryEffect", kEntryEffect.get(image), 3);
-    atMost("showTransition", kShowTransition.get(image), 9);
-    atMost("exitTransition", kExitTransition.get(image), 10);
+    atMost("entryEffect", kEntryEffect.get(image), kEntryEffectCount - 1);
+    atMost("showTransition", kShowTransition.get(image), kLastShowTransition);
+    atMost("exitTransition", kExitTransition.get(image), kTransitionCount - 1);
 
     if (const uint8_t b = image.u8(kFontBankStart); b != 0)
         report.add("", "FontBank byte 0", b, "0 (it is the high byte of the speed-8 row move)");

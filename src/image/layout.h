@@ -33,6 +33,12 @@ inline constexpr U8Field kEntryEffect{24994};
 inline constexpr U8Field kShowTransition{24995};
 inline constexpr U8Field kExitTransition{24996};
 inline constexpr size_t kStartupReserved = 24997;
+// The tables those three index: entry effects 0-3 and transitions 0-10, the
+// last of which, the closing fade, is for the exit alone.
+inline constexpr size_t kEntryEffectCount = 4;
+inline constexpr size_t kTransitionCount = 11;
+inline constexpr uint8_t kClosingFade = 10;
+inline constexpr uint8_t kLastShowTransition = kClosingFade - 1;
 
 // CycleTable: five parallel arrays of sixteen bytes.
 inline constexpr size_t kCycleSlots = 16;
@@ -66,6 +72,12 @@ inline constexpr U16Field kSongNoteCount{kSong + 20};
 inline constexpr size_t kNoteEvents = 25905;
 inline constexpr size_t kNoteEventSize = 4;
 inline constexpr size_t kMaxNoteEvents = 2491;
+// A note's length is in 48ths of a tick, and the player times at most 255
+// ticks (the quotient is held in 8 bits).
+inline constexpr unsigned kLengthUnitsPerTick = 48;
+inline constexpr unsigned kMaxNoteTicks = 255;
+inline constexpr unsigned kMaxNoteLength = kMaxNoteTicks * kLengthUnitsPerTick + kLengthUnitsPerTick - 1;
+static_assert(kMaxNoteLength == 12287);
 
 // ScrollerState.
 inline constexpr U16Field kBandY{35869};

@@ -38,7 +38,7 @@ void speakerOff(Player& p) { p.pc.out8(kSpeakerPort, p.pc.in8(kSpeakerPort) & 0x
 void speakerTone(Player& p, uint16_t frequency) {
     // Below 19 Hz the divisor would not fit in 16 bits; 0 would divide by zero.
     const uint32_t f = frequency < 19 ? 19 : frequency;
-    const uint32_t divisor = kPitClockHz / f;
+    const uint32_t divisor = pc::kPitClockHz / f;
     p.pc.out8(kPitControl, 0xB6);
     p.pc.out8(kPitChannel2, static_cast<uint8_t>(divisor));
     p.pc.out8(kPitChannel2, static_cast<uint8_t>(divisor >> 8));

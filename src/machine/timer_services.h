@@ -10,7 +10,6 @@ namespace intro {
 inline constexpr uint16_t kPitChannel2 = 0x42;
 inline constexpr uint16_t kPitControl = 0x43;
 inline constexpr uint16_t kSpeakerPort = 0x61;
-inline constexpr uint32_t kPitClockHz = 1193180;
 
 uint32_t readTicks(Player& p);
 

@@ -11,10 +11,10 @@ namespace {
 
 constexpr uint16_t kBeforeFirstNote = 0xFFFF;
 constexpr uint8_t kSemitonesPerOctave = 12;
-constexpr uint16_t kLengthUnitsPerTick = 48;
+constexpr uint16_t kLengthUnitsPerTick = layout::kLengthUnitsPerTick;
 // noteTicks holds the quotient in 8 bits; a longer length is held at the
 // longest note the player can time.
-constexpr uint16_t kMaxNoteTicks = 255;
+constexpr uint16_t kMaxNoteTicks = layout::kMaxNoteTicks;
 constexpr uint16_t kLowestTone = 19;  // below it the PIT divisor would not fit
 
 struct NoteEvent {

@@ -46,7 +46,8 @@ bool PcModel::biosKeyAvailable() {
 
 // INT 16h AH = 00h waits with interrupts enabled, as the BIOS does, so ticks
 // (and the music) go on while it waits. With no keystroke to come the wait
-// would never end: it runs to the stop time if there is one, else stops now.
+// would never end: it runs to the stop time if there is one, else stops now
+// (and waits again when the run control lets it go on).
 uint16_t PcModel::biosReadKey() {
     State& s = *state_;
     s.sync();
@@ -60,8 +61,8 @@ uint16_t PcModel::biosReadKey() {
         s.deliverPendingTicks();
         while (s.keyboard.empty()) {
             const bool keyAhead = s.nextKey < s.scheduledKeys.size();
-            if (!keyAhead && s.stopNs == kNever) throw RunStopped{};
-            s.idleUntil(keyAhead ? s.scheduledKeys[s.nextKey].timeNs : s.stopNs);
+            if (!keyAhead && s.stopNs == kNever) s.stop();
+            else s.idleUntil(keyAhead ? s.scheduledKeys[s.nextKey].timeNs : s.stopNs);
         }
     }
     const uint16_t key = s.keyboard.take();
@@ -94,6 +95,7 @@ void PcModel::dosWriteChar(uint8_t character) {
 
 void PcModel::dosExit(uint8_t returnCode) {
     state_->sync();
+    if (state_->control) state_->control->processEnded(returnCode);
     throw ProcessEnded{returnCode};
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "pc/seam.h"
+
 namespace pc {
 
 inline constexpr uint64_t kPortAccessNs = 50;
@@ -15,8 +17,7 @@ inline constexpr uint64_t kClocksPerLine = 800;
 inline constexpr uint64_t kLinesPerRefresh = 449;
 inline constexpr uint64_t kRetraceLines = 2;
 
-// The BIOS tick: every 65,536 clocks of the 1,193,180 Hz timer.
-inline constexpr uint64_t kPitClockHz = 1193180;
+// The BIOS tick: every 65,536 clocks of the timer (kPitClockHz, in seam.h).
 inline constexpr uint64_t kPitCountsPerTick = 65536;
 
 }  // namespace pc

@@ -83,9 +83,17 @@ void PcModel::State::handleNextEvent() {
         updateNextEvent();
         keyboard.put(key);
     } else {
-        // The stop time: nextEventNs stays on it, so every later call throws too.
-        throw RunStopped{};
+        stop();
     }
+}
+
+void PcModel::State::stop() {
+    // Without a run control nextEventNs stays on the stop, so every later
+    // seam call throws too.
+    if (!control) throw RunStopped{};
+    stopNs = kNever;
+    updateNextEvent();
+    control->stopped();
 }
 
 // The BIOS timer interrupt: the count advances (back to 0 at midnight, with
@@ -130,6 +138,7 @@ PcModel::PcModel() : state_(std::make_unique<State>()) {}
 PcModel::~PcModel() = default;
 
 void PcModel::setObserver(Observer* observer) { state_->observer = observer; }
+void PcModel::setRunControl(RunControl* control) { state_->control = control; }
 
 void PcModel::loadTextScreen(const uint8_t (&characters)[25][80], int cursorRow, int cursorColumn) {
     for (int row = 0; row < 25; ++row)

@@ -42,6 +42,21 @@ public:
     virtual void onAdvance(uint64_t /*fromNs*/, uint64_t /*toNs*/) {}
 };
 
+// Who drives the run decides what happens where it stops and where it ends.
+// Without one, the model throws RunStopped and ProcessEnded out of the seam
+// call, and the player's flow unwinds to whoever called it.
+class RunControl {
+public:
+    virtual ~RunControl() = default;
+    // Emulated time has reached the stop time, every event due by then handled
+    // (or the player waits for a keystroke while none is scheduled and no stop
+    // is set, so that nothing could ever happen). The stop is cleared first:
+    // when this returns, the run goes on until the next stop set.
+    virtual void stopped() = 0;
+    // The process ended (INT 21h function 4Ch); must not return.
+    [[noreturn]] virtual void processEnded(uint8_t returnCode) = 0;
+};
+
 // The start of display refresh `index` on the timeline, in ns (exact: refresh
 // k starts at floor(k x 359,200 clocks / 25.175 MHz)).
 uint64_t refreshStartNs(uint64_t index);
@@ -61,13 +76,15 @@ public:
 
     // --- set-up and control by the front end ---
     void setObserver(Observer* observer);
+    void setRunControl(RunControl* control);
     // The text screen DOS shows at start: 25 rows of 80 code-page-437 bytes,
     // light grey on black, and the cursor.
     void loadTextScreen(const uint8_t (&characters)[25][80], int cursorRow, int cursorColumn);
     // A keystroke enters the BIOS keyboard buffer at that time (dropped, as by
     // the BIOS, when the 15-keystroke buffer is full).
     void scheduleKey(uint64_t timeNs, uint16_t key = kSpaceKey);
-    // Seam calls throw RunStopped once emulated time reaches this.
+    // The run stops once emulated time reaches this: seam calls throw
+    // RunStopped, or the run control's stopped() is called.
     void stopAt(uint64_t timeNs);
     // Idle time passes until timeNs (as if the CPU spun), every event on the
     // way handled; at once when timeNs is not ahead.

@@ -47,6 +47,7 @@ struct PcModel::State {
     PitSpeaker pit;
     VideoRom videoRom;
     Observer* observer = nullptr;
+    RunControl* control = nullptr;
 
     // --- the timeline ---
     uint64_t now = 0;
@@ -79,7 +80,7 @@ struct PcModel::State {
     int hostHandlerCount = 0;
     int tickHandler = -1;  // the host handler INT 1Ch points to, if any
 
-    // Handle every event due by now; throws RunStopped at the stop time.
+    // Handle every event due by now; stops at the stop time.
     void sync() {
         if (nextEventNs <= now) handleDueEvents();
     }
@@ -96,6 +97,8 @@ struct PcModel::State {
     void deliverPendingTicks();
     void runTick();
     void enterKey(uint16_t key);
+    // The stop time has come, or nothing can ever happen.
+    void stop();
     void speakerChanged();
 
     bool inRetrace() const { return now < retraceEnd; }

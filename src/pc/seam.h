@@ -18,6 +18,9 @@ struct FarPtr {
     friend bool operator==(FarPtr, FarPtr) = default;
 };
 
+// The timer's input clock: the 14.31818 MHz crystal divided by 12.
+inline constexpr uint32_t kPitClockHz = 1193180;
+
 // Segments of the two video memory windows the player uses.
 inline constexpr uint16_t kGraphicsSegment = 0xA000;  // mode 13h screen, character generator
 inline constexpr uint16_t kTextSegment = 0xB800;      // colour text screen
@@ -26,14 +29,15 @@ inline constexpr uint16_t kTextSegment = 0xB800;      // colour text screen
 // called by the model in interrupt context.
 using InterruptHandler = void (*)(void* context);
 
-// Thrown by the model out of a seam call when the emulated process has ended
-// (INT 21h function 4Ch) so that the player's flow unwinds to the front end.
+// Thrown out of a seam call when the emulated process has ended (INT 21h
+// function 4Ch) so that the player's flow unwinds to its caller: what a model
+// does when nothing drives the run step by step (tests, for one).
 struct ProcessEnded {
     uint8_t returnCode = 0;
 };
 
-// Thrown by the model out of a seam call when the front end has asked the run
-// to stop (for instance at the end of a recording), while the intro plays on.
+// Thrown likewise when the caller has asked the run to stop (for instance at
+// the end of a recording), while the intro plays on.
 struct RunStopped {};
 
 class Seam {
@@ -63,7 +67,7 @@ public:
     virtual void dosSetVector(uint8_t interrupt, FarPtr vector) = 0;
     // INT 21h, AH = 02h: write one character to standard output.
     virtual void dosWriteChar(uint8_t character) = 0;
-    // INT 21h, AH = 4Ch: end the process. Never returns (throws ProcessEnded).
+    // INT 21h, AH = 4Ch: end the process. Never returns.
     [[noreturn]] virtual void dosExit(uint8_t returnCode) = 0;
 
     // The vector of a host handler, as an opaque segment:offset pair that

@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "pc/blep_table.h"
+#include "pc/seam.h"
 
 namespace pc {
 
 class SpeakerSynth {
    public:
-    static constexpr uint32_t kPitClockHz = 1'193'180;
     // Tones above this come out silent: inaudible, and at tiny divisors the
     // edges would come millions of times a second.
     static constexpr uint32_t kHighestToneHz = 20'000;

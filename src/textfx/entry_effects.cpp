@@ -39,8 +39,8 @@ void slideGlyphsLeft(Player& p) {
     slideGlyphs(p, [](uint8_t row) { return static_cast<uint8_t>(row << 1); });
 }
 
-const std::array<EntryEffect, 4>& entryEffectTable() {
-    static constexpr std::array<EntryEffect, 4> table{noEntryEffect, fadeToBlack, slideGlyphsRight,
+const std::array<EntryEffect, layout::kEntryEffectCount>& entryEffectTable() {
+    static constexpr std::array<EntryEffect, layout::kEntryEffectCount> table{noEntryEffect, fadeToBlack, slideGlyphsRight,
                                                       slideGlyphsLeft};
     return table;
 }

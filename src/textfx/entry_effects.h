@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "image/layout.h"
 #include "machine/player.h"
 
 namespace intro {
@@ -11,7 +12,7 @@ using EntryEffect = void (*)(Player&);
 
 // Indexed by entryEffect: 0 noEntryEffect, 1 fadeToBlack, 2 slideGlyphsRight,
 // 3 slideGlyphsLeft.
-const std::array<EntryEffect, 4>& entryEffectTable();
+const std::array<EntryEffect, layout::kEntryEffectCount>& entryEffectTable();
 
 // Returns at once.
 void noEntryEffect(Player& p);

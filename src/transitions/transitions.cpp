@@ -116,8 +116,8 @@ void wipeColumnsOutward(Player& p) {
     }
 }
 
-const std::array<Transition, 11>& transitionTable() {
-    static constexpr std::array<Transition, 11> table{
+const std::array<Transition, layout::kTransitionCount>& transitionTable() {
+    static constexpr std::array<Transition, layout::kTransitionCount> table{
         copyAtOnce,         wipeUp,         wipeDown,          wipeLeft,
         wipeRight,          wipeRowsInward, wipeRowsOutward,   wipeColumnsInward,
         wipeColumnsOutward, fadeInPicture,  fadeOutWithFrames,

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "image/layout.h"
 #include "machine/player.h"
 
 namespace intro {
@@ -12,7 +13,7 @@ using Transition = void (*)(Player&);
 
 // Indexed by showTransition or exitTransition: 0 copyAtOnce, 1 to 8 the wipes
 // below in order, 9 fadeInPicture, 10 fadeOutWithFrames.
-const std::array<Transition, 11>& transitionTable();
+const std::array<Transition, layout::kTransitionCount>& transitionTable();
 
 // The whole picture in one copy behind a blanked display.
 void copyAtOnce(Player& p);

@@ -34,20 +34,19 @@ uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
 
 TEST(ScreenshotTimingTest, ATimeBelongsToTheRefreshThatHasStartedByThen) {
     const auto start = [](uint64_t k) { return pc::refreshStartNs(k); };
-    const double period = host::kRefreshPeriodNs;
     for (const uint64_t k : {uint64_t{0}, uint64_t{1}, uint64_t{70}, uint64_t{1007}, uint64_t{123'456'789}}) {
         const uint64_t t = pc::refreshStartNs(k);
-        EXPECT_EQ(host::refreshIndexAt(t, start, period), k);  // the very start belongs to it
-        EXPECT_EQ(host::refreshIndexAt(pc::refreshStartNs(k + 1) - 1, start, period), k);
+        EXPECT_EQ(host::refreshIndexAt(t, start), k);  // the very start belongs to it
+        EXPECT_EQ(host::refreshIndexAt(pc::refreshStartNs(k + 1) - 1, start), k);
         if (k > 0) {
-            EXPECT_EQ(host::refreshIndexAt(t - 1, start, period), k - 1);
+            EXPECT_EQ(host::refreshIndexAt(t - 1, start), k - 1);
         }
     }
 
     // Taken in time order; one whose refresh went by unannounced comes with
     // the next one that is.
     host::ScreenshotSchedule schedule({{3'000'000'000, "late.png"}, {100, "first.png"}, {50'000'000, "mid.png"}},
-                                      start, period);
+                                      start);
     EXPECT_EQ(schedule.takeDue(0).size(), 1u);
     const auto mid = schedule.takeDue(10);
     ASSERT_EQ(mid.size(), 1u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "image/default_image.h"
@@ -65,6 +66,54 @@ TEST_F(PcModelTest, EveryCallAtOrAfterTheStopTimeThrows) {
     EXPECT_THROW(pc.biosKeyAvailable(), pc::RunStopped);
     EXPECT_THROW(pc.out8(0x61, 0), pc::RunStopped);
     EXPECT_EQ(pc.port61(), 0x30);
+}
+
+// With a run control the model hands over at the stop instead of throwing,
+// and the run goes on from there when it returns.
+class CountingControl : public pc::RunControl {
+public:
+    explicit CountingControl(pc::PcModel& model) : model_(model) {}
+    void stopped() override {
+        stops.push_back(model_.now());
+        if (keyOnStop) model_.scheduleKey(model_.now(), *keyOnStop);
+    }
+    struct Ended {
+        uint8_t code;
+    };
+    [[noreturn]] void processEnded(uint8_t code) override { throw Ended{code}; }
+
+    std::vector<uint64_t> stops;
+    std::optional<uint16_t> keyOnStop;
+
+private:
+    pc::PcModel& model_;
+};
+
+TEST_F(PcModelTest, ARunControlIsHandedTheStopsTheWaitsThatCannotEndAndTheEnd) {
+    CountingControl control(pc);
+    pc.setRunControl(&control);
+    pc.stopAt(pc::refreshStartNs(2) + 10);
+    pc.advanceTo(pc::refreshStartNs(1) + 100'000);
+    pc.in8(0x3DA);  // its wait and its bus cost reach the stop
+    ASSERT_EQ(control.stops.size(), 1u);
+    EXPECT_EQ(control.stops[0], pc::refreshStartNs(2) + 50);
+    EXPECT_EQ(pc.refreshIndex(), 2u);
+    pc.out8(0x61, 0);  // the stop is cleared: calls after it go on
+    EXPECT_EQ(control.stops.size(), 1u);
+
+    // A wait for a key with none to come: the control is told, and the wait
+    // takes what it scheduled.
+    control.keyOnStop = 0x1E61;
+    EXPECT_EQ(pc.biosReadKey(), 0x1E61);
+    EXPECT_EQ(control.stops.size(), 2u);
+    EXPECT_EQ(recorder.keysTaken, std::vector<uint16_t>{0x1E61});
+
+    try {
+        pc.dosExit(3);
+        FAIL() << "dosExit returned";
+    } catch (const CountingControl::Ended& ended) {
+        EXPECT_EQ(ended.code, 3);
+    }
 }
 
 TEST_F(PcModelTest, DosCallsWriteStdoutKeepVectorsAndEndTheProcess) {

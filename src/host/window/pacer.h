@@ -34,6 +34,10 @@ public:
     // The wall time at which emulated time t is due (valid once anchored).
     uint64_t wallDeadline(uint64_t emulatedNs) const;
 
+    // The next paceTo anchors afresh (after a pause), without counting a
+    // re-anchor.
+    void reset() { anchored_ = false; }
+
     uint64_t reanchors() const { return reanchors_; }
     // Total time spent waiting, in wall ns.
     uint64_t waitedNs() const { return waitedNs_; }

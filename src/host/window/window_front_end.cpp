@@ -1,5 +1,6 @@
-// The window front end: the intro in an SDL window with the speaker's sound,
-// on the same timeline as the headless recorder, paced against the wall clock.
+#include "host/window/window_front_end.h"
+
+#include <SDL.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -7,18 +8,14 @@
 #include <iostream>
 #include <memory>
 
-#include <SDL.h>
-
 #include "host/atomic_output.h"
-#include "host/front_end.h"
+#include "host/event_log.h"
 #include "host/headless_recorder.h"
-#include "host/intro_run.h"
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_video.h"
 #include "host/window/window_player.h"
-#include "pc/pc_model.h"
 
-namespace host {
+namespace host::window {
 
 namespace {
 
@@ -29,66 +26,68 @@ double cpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// INTROPLAY_STATS=1 reports how the window kept up, on standard error.
-void reportStats(const window::WindowStats& s, double wallSeconds, double cpu, const window::SdlVideo& video,
-                 const window::SdlAudio* audio) {
-    std::cerr << "introplay: " << s.presented << " frames presented in " << wallSeconds << " s, CPU "
-              << (wallSeconds > 0 ? 100.0 * cpu / wallSeconds : 0.0) << " % of a core, "
-              << s.reanchors << " re-anchors, renderer " << video.rendererName()
-              << (video.vsync() ? " (vsync)" : "") << ", audio " << (audio ? audio->driverName() : "none");
+// INTROPLAY_STATS=1 reports how the window kept up, on standard error, and
+// the keys as --key-at would give them again.
+void reportStats(const WindowStats& s, double wallSeconds, double cpu, const SdlVideo& video,
+                 const SdlAudio* audio, const Session& session) {
+    std::cerr << "introplay: " << s.presented << " frames presented in " << wallSeconds
+              << " s, CPU " << (wallSeconds > 0 ? 100.0 * cpu / wallSeconds : 0.0)
+              << " % of a core, " << s.reanchors << " re-anchors, renderer " << video.rendererName()
+              << (video.vsync() ? " (vsync)" : "") << ", audio "
+              << (audio ? audio->driverName() : "none");
     if (s.keyToFrameNs)
-        std::cerr << ", key to changed frame " << static_cast<double>(*s.keyToFrameNs) / 1e6 << " ms ("
-                  << *s.keyToFrameRefreshes << " refreshes)";
+        std::cerr << ", key to changed frame " << static_cast<double>(*s.keyToFrameNs) / 1e6
+                  << " ms (" << *s.keyToFrameRefreshes << " refreshes)";
     std::cerr << "\n";
+    if (!session.keys().empty()) {
+        std::cerr << "introplay: the keys of this run:";
+        for (const EnteredKey& k : session.keys())
+            std::cerr << " --key-at " << secondsText(k.timeNs);
+        std::cerr << "\n";
+    }
 }
 
 class WindowFrontEnd : public FrontEnd {
-public:
+   public:
     RunResult run(const RunRequest& request) override {
         const Options& o = request.options;
-        std::unique_ptr<window::SdlVideo> video;
+        std::unique_ptr<SdlVideo> video;
         try {
-            video = std::make_unique<window::SdlVideo>(
-                window::VideoSettings{o.fullscreen, o.scale.value_or(0), !o.noAspect});
-        } catch (const window::NoDisplay& e) {
+            video = std::make_unique<SdlVideo>(
+                VideoSettings{o.fullscreen, o.scale.value_or(0), !o.noAspect});
+        } catch (const NoDisplay& e) {
             throw OutputError(std::string(e.what()) + "; use --headless to play without a window");
         }
-        std::unique_ptr<window::SdlAudio> audio;
-        if (!o.mute) audio = window::SdlAudio::open(kSampleRate, std::cerr);
+        std::unique_ptr<SdlAudio> audio;
+        if (!o.mute) audio = SdlAudio::open(kSampleRate, std::cerr);
 
-        auto model = std::make_unique<pc::PcModel>();
-        HeadlessRecorder recorder(*model, o, request.out);
-        window::WindowPlayer player(*model, *video, audio.get(), static_cast<float>(o.volume) / 100.0f,
-                                    recorder, std::cerr);
-        model->setObserver(&player);
-        prepareRun(*model, request);
+        const std::unique_ptr<Session> session = startSession(request);
+        HeadlessRecorder recorder(session->model(), o, request.out);
+        session->addObserver(recorder, recorder.wants());
+        WindowPlayer player(*video, audio.get(), o.volume, std::cerr);
+        player.watch(*session);
 
         const auto wallStart = std::chrono::steady_clock::now();
         const double cpuStart = cpuSeconds();
-        RunResult result;
-        bool closed = false;
-        try {
-            playIntro(*model, request, result);
-        } catch (const window::WindowClosed&) {
-            closed = true;
+        const uint64_t until = o.untilNs.value_or(Session::kForever);
+        // Closing the window ends the loop; so does the end of the intro.
+        while (!session->ended() && session->now() < until && player.step(*session, until)) {
         }
-        result.endNs = result.ended || !o.untilNs || closed ? model->now() : *o.untilNs;
-        model->setObserver(nullptr);
-        recorder.finish(result.endNs, result.ended, result.returnCode);
+        const uint64_t endNs = session->now();
+        recorder.finish(endNs, session->ended(), session->returnCode());
 
         if (const char* stats = std::getenv("INTROPLAY_STATS"); stats && *stats && *stats != '0') {
             const double wall =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-            reportStats(player.stats(), wall, cpuSeconds() - cpuStart, *video, audio.get());
+            reportStats(player.stats(), wall, cpuSeconds() - cpuStart, *video, audio.get(),
+                        *session);
         }
 
         // SDL's last parts (its D-Bus connection among them) go with SDL_Quit.
         audio.reset();
         video.reset();
         SDL_Quit();
-
-        describeEnd(model->vga(), result);
-        return result;
+        return resultOf(*session, endNs);
     }
 };
 
@@ -96,4 +95,4 @@ public:
 
 std::unique_ptr<FrontEnd> makeWindowFrontEnd() { return std::make_unique<WindowFrontEnd>(); }
 
-}  // namespace host
+}  // namespace host::window

@@ -1,77 +1,101 @@
 #include "host/window/window_player.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
-#include "host/atomic_output.h"
 #include "host/window/key_map.h"
 #include "host/window/screenshot_file.h"
 
 namespace host::window {
 
-WindowPlayer::WindowPlayer(pc::PcModel& model, SdlVideo& video, SdlAudio* audio, float volume,
-                           HeadlessRecorder& recorder, std::ostream& messages)
-    : model_(model),
-      video_(video),
+namespace {
+// How long an idle step waits for the window's events.
+constexpr uint64_t kIdleNs = 15'000'000;
+}  // namespace
+
+WindowPlayer::WindowPlayer(SdlVideo& video, SdlAudio* audio, int volume, std::ostream& messages)
+    : video_(video),
       audio_(audio),
-      recorder_(recorder),
+      volume_(volume),
       messages_(messages),
       clock_([this](const SDL_Event& e) { handle(e); }),
       pacer_(clock_) {
-    if (audio_) {
-        feeder_.emplace(*audio_);
-        synth_.emplace(kSampleRate);
-        synth_->setVolume(volume);
-        // The speaker as the machine starts: the model announces changes only.
-        synth_->change(0, model.port61() & 3, model.speakerDivisor());
-    }
+    if (audio_) feeder_.emplace(*audio_);
 }
 
-void WindowPlayer::onAdvance(uint64_t /*fromNs*/, uint64_t toNs) {
+void WindowPlayer::watch(Session& session) {
+    session.setFrontEndWants({true, audio_ != nullptr});
+    session.addObserver(keyTiming_);
+}
+
+bool WindowPlayer::step(Session& session, uint64_t untilNs) {
     clock_.poll();
-    pacer_.paceTo(toNs);
-    // Keys that came while waiting enter the buffer as the wait ends: the
-    // earliest emulated moment that is not already past.
-    for (const uint16_t key : pendingKeys_) model_.scheduleKey(toNs, key);
+    if (closed_) return false;
+    enterKeys(session);
+    session.runUntil(std::min(session.nextPictureNs(), untilNs));
+    // Keys that come while waiting are entered at the start of the next
+    // step: the moment the run stands at, the earliest not already past.
+    pacer_.paceTo(session.now());
+    if (closed_) return false;
+    present(session);
+    feedSound(session);
+    return true;
+}
+
+bool WindowPlayer::idle(Session& session) {
+    clock_.waitUntil(clock_.nowNs() + kIdleNs);
+    clock_.poll();
+    if (closed_) return false;
+    // Keys for the intro wait until it plays again.
+    present(session);
+    return true;
+}
+
+void WindowPlayer::restartPacing() { pacer_.reset(); }
+
+void WindowPlayer::enterKeys(Session& session) {
+    for (const uint16_t key : pendingKeys_) {
+        if (!session.pressKey(key)) break;
+        if (!keyRefresh_) keyRefresh_ = session.model().refreshIndex();
+    }
     pendingKeys_.clear();
 }
 
-void WindowPlayer::onRefresh(uint64_t timeNs, uint64_t index) {
-    recorder_.onRefresh(timeNs, index);
-    model_.renderFrame(frame_);
-    if (video_.show(frame_)) {
-        ++stats_.presented;
-        if (keyTaken_ && keyWallNs_ && !stats_.keyToFrameNs) {
-            stats_.keyToFrameNs = clock_.nowNs() - *keyWallNs_;
-            stats_.keyToFrameRefreshes = index - keyRefresh_;
-        }
+void WindowPlayer::present(const Session& session) {
+    if (screenshotAsked_) {
+        screenshotAsked_ = false;
+        screenshot(session);
     }
-    if (synth_) {
-        synth_->renderUntil(timeNs, samples_);
-        feeder_->feed(samples_);
-        samples_.clear();
+    const Picture* picture = session.latestPicture();
+    if (!picture || picture->timeNs == shownTimeNs_) return;
+    shownTimeNs_ = picture->timeNs;
+    if (!video_.show(picture->frame)) return;
+    ++stats_.presented;
+    if (keyTiming_.taken && keyWallNs_ && keyRefresh_ && !stats_.keyToFrameNs) {
+        stats_.keyToFrameNs = clock_.nowNs() - *keyWallNs_;
+        stats_.keyToFrameRefreshes = picture->refresh - *keyRefresh_;
     }
 }
 
-void WindowPlayer::onSpeaker(uint64_t timeNs, uint8_t gate, uint16_t divisor) {
-    if (synth_) synth_->change(timeNs, gate, divisor);
-    recorder_.onSpeaker(timeNs, gate, divisor);
+void WindowPlayer::feedSound(Session& session) {
+    if (!feeder_) return;
+    samples_.clear();
+    session.takeSound(samples_);
+    // The run's sound is at the loudness of --wav, which is volume 50.
+    if (volume_ != 50)
+        for (int16_t& s : samples_)
+            s = static_cast<int16_t>(std::clamp(std::lround(s * volume_ / 50.0), -32768L, 32767L));
+    feeder_->feed(samples_);
 }
-
-void WindowPlayer::onModeSet(uint64_t timeNs, uint8_t mode) { recorder_.onModeSet(timeNs, mode); }
-
-void WindowPlayer::onKeyTaken(uint64_t timeNs, uint16_t key) {
-    keyTaken_ = true;
-    recorder_.onKeyTaken(timeNs, key);
-}
-
-void WindowPlayer::onStdout(uint64_t timeNs, uint8_t character) { recorder_.onStdout(timeNs, character); }
 
 void WindowPlayer::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            throw WindowClosed{};
+            closed_ = true;
+            break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw WindowClosed{};
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 video_.redraw();
@@ -84,18 +108,16 @@ void WindowPlayer::handle(const SDL_Event& event) {
                     if (!event.key.repeat) video_.toggleFullscreen();
                     return;
                 case PlayerKey::Screenshot:
-                    if (!event.key.repeat) screenshot();
+                    if (!event.key.repeat) screenshotAsked_ = true;
                     return;
                 case PlayerKey::None:
                     break;
             }
+            if (hostKeys_ && !event.key.repeat && hostKeys_(key, modifiers)) return;
             // A held key repeats into the buffer, as the keyboard's typematic does.
             if (const auto keystroke = biosKeystroke(key, modifiers)) {
                 pendingKeys_.push_back(*keystroke);
-                if (!keyWallNs_) {
-                    keyWallNs_ = clock_.nowNs();
-                    keyRefresh_ = model_.refreshIndex();
-                }
+                if (!keyWallNs_) keyWallNs_ = clock_.nowNs();
             }
             break;
         }
@@ -104,11 +126,13 @@ void WindowPlayer::handle(const SDL_Event& event) {
     }
 }
 
-void WindowPlayer::screenshot() {
-    model_.renderFrame(frame_);
+void WindowPlayer::screenshot(const Session& session) {
+    const Picture* picture = session.latestPicture();
+    if (!picture) return;
     try {
-        const auto path = saveScreenshot(std::filesystem::current_path(), frame_);
-        messages_ << "introplay: screenshot saved as " << path.filename().string() << "\n" << std::flush;
+        const auto path = saveScreenshot(std::filesystem::current_path(), picture->frame);
+        messages_ << "introplay: screenshot saved as " << path.filename().string() << "\n"
+                  << std::flush;
     } catch (const std::exception& e) {
         // A screenshot that cannot be written does not end the show.
         messages_ << "introplay: " << e.what() << "\n" << std::flush;

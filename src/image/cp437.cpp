@@ -1,9 +1,9 @@
-#include "host/cp437.h"
+#include "image/cp437.h"
 
 #include <array>
 #include <utility>
 
-namespace host {
+namespace intro {
 
 namespace {
 
@@ -175,4 +175,4 @@ std::string cp437RowToUtf8(std::span<const uint8_t> row) {
     return out;
 }
 
-}  // namespace host
+}  // namespace intro

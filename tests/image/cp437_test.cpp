@@ -1,11 +1,11 @@
-#include "host/cp437.h"
+#include "image/cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace host {
+namespace intro {
 namespace {
 
 TEST(Cp437, EveryCodeButZeroSurvivesTheRoundTrip) {
@@ -103,4 +103,4 @@ TEST(Cp437, ErrorMessagesNameColumnAndCharacter) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace intro

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace host {
+namespace intro {
 
 // The Unicode character the screen shows for a byte. 00h shows as U+0020 (the
 // screen shows it blank, and a space is what text tools expect); FFh is the
@@ -53,4 +53,4 @@ Cp437Line utf8LineToCp437(std::string_view line);
 // Encodes a row of screen bytes as UTF-8, one character per byte.
 std::string cp437RowToUtf8(std::span<const uint8_t> row);
 
-}  // namespace host
+}  // namespace intro
