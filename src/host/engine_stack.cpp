@@ -34,9 +34,11 @@ namespace host {
 
 namespace {
 
-// The engine's calls nest a few dozen frames deep; frames under the
-// sanitizer are several times larger. Pages are only committed when touched.
-constexpr size_t kStackBytes = size_t{1} << 20;
+// As much as a thread gets by default: the engine's calls nest only a few
+// dozen frames deep, but the observers it calls (PNG and video encoders) run
+// on this stack too, and frames under the sanitizer are several times
+// larger. Pages are only committed when touched.
+constexpr size_t kStackBytes = size_t{8} << 20;
 
 void announceSwitch([[maybe_unused]] void** fakeStackSave, [[maybe_unused]] const void* bottom,
                     [[maybe_unused]] size_t size) {
