@@ -10,9 +10,12 @@
 #include "authoring/project_build.h"
 #include "authoring/project_check.h"
 #include "authoring/project_extract.h"
+#include "authoring/project_inputs.h"
 #include "authoring/project_new.h"
 #include "host/appended_image.h"
-#include "image/image_file.h"
+#include "host/atomic_output.h"
+#include "host/image_files.h"
+#include "host/output_checks.h"
 
 namespace intro::authoring {
 
@@ -22,15 +25,16 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: introbuild new DIR\n"
-    "       introbuild build MANIFEST.toml -o IMAGE [--allow-findings] [--verbose]\n"
-    "       introbuild check MANIFEST.toml|IMAGE\n"
+    "       introbuild build MANIFEST.toml -o IMAGE [--allow-findings] [--allow-outside] "
+    "[--verbose]\n"
+    "       introbuild check MANIFEST.toml|IMAGE [--allow-outside]\n"
     "       introbuild extract IMAGE DIR [--force]\n"
     "       introbuild standalone IMAGE -o PROGRAM [--player PLAYER]\n";
 
 struct Args {
     std::vector<std::string> positional;
     std::optional<std::string> output, player;
-    bool allowFindings = false, verbose = false, force = false;
+    bool allowFindings = false, verbose = false, force = false, allowOutside = false;
 };
 
 std::optional<Args> parseArgs(const std::vector<std::string>& args, std::ostream& err) {
@@ -52,6 +56,8 @@ std::optional<Args> parseArgs(const std::vector<std::string>& args, std::ostream
             a.verbose = true;
         } else if (s == "--force") {
             a.force = true;
+        } else if (s == "--allow-outside") {
+            a.allowOutside = true;
         } else if (s.size() > 1 && s[0] == '-') {
             err << "introbuild: unknown option " << s << "\n";
             return std::nullopt;
@@ -65,7 +71,8 @@ std::optional<Args> parseArgs(const std::vector<std::string>& args, std::ostream
 int build(const Args& a, std::ostream& out, std::ostream& err) {
     if (a.positional.size() != 1 || !a.output) return err << kUsage, 2;
     const fs::path manifestFile = a.positional[0];
-    const Manifest m = readManifestFile(manifestFile);
+    const Manifest m = readManifestFile(manifestFile, a.allowOutside);
+    host::checkOutputPaths(namedInputs(m), {{"-o", *a.output}});
     if (a.verbose) out << "building " << manifestFile.string() << "\n";
     const BuildResult result = buildProject(m, manifestFile.string());
     for (const std::string& n : result.notes) err << n << "\n";
@@ -75,7 +82,7 @@ int build(const Args& a, std::ostream& out, std::ostream& err) {
             << "; no image written (--allow-findings writes it all the same)\n";
         return 1;
     }
-    saveImageFile(result.image, *a.output);
+    host::saveImageFile(result.image, *a.output);
     if (a.verbose) out << "wrote " << *a.output << "\n";
     return 0;
 }
@@ -85,7 +92,7 @@ int check(const Args& a, std::ostream& out, std::ostream& err) {
     const fs::path file = a.positional[0];
     CheckReport report;
     if (file.extension() == ".toml") {
-        const Manifest m = readManifestFile(file);
+        const Manifest m = readManifestFile(file, a.allowOutside);
         report = checkManifestInputs(m);
         if (!report.unusable) {
             // The inputs convert: the whole image as built, settings included.
@@ -95,7 +102,7 @@ int check(const Args& a, std::ostream& out, std::ostream& err) {
             for (const std::string& n : result.notes) report.lines.push_back(n.substr(0, n.find(": ")) + ": note: " + n.substr(n.find(": ") + 2));
         }
     } else {
-        report = checkImageContents(loadImageFile(file), file.string());
+        report = checkImageContents(host::loadImageFile(file), file.string());
     }
     for (const std::string& line : report.lines) out << line << "\n";
     if (report.unusable) return 2;
@@ -106,8 +113,9 @@ int check(const Args& a, std::ostream& out, std::ostream& err) {
 
 int extract(const Args& a, std::ostream& out, std::ostream& err) {
     if (a.positional.size() != 2) return err << kUsage, 2;
-    const IntroImage image = loadImageFile(a.positional[0]);
-    const ExtractResult result = extractProject(image, a.positional[1], a.force);
+    const IntroImage image = host::loadImageFile(a.positional[0]);
+    const ExtractResult result =
+        extractProject(image, a.positional[1], a.force, {{"the image", a.positional[0]}});
     for (const std::string& n : result.notes) err << a.positional[0] << ": note: " << n << "\n";
     if (a.verbose)
         for (const fs::path& p : result.written) out << "wrote " << p.string() << "\n";
@@ -137,7 +145,9 @@ int standalone(const Args& a, const std::string& self, std::ostream& out, std::o
         err << player.string() << ": no player there (give one with --player)\n";
         return 2;
     }
-    const IntroImage image = loadImageFile(a.positional[0]);
+    host::checkOutputPaths({{"the image", a.positional[0]}, {"the player", player}},
+                           {{"-o", *a.output}});
+    const IntroImage image = host::loadImageFile(a.positional[0]);
     host::appendImage(player, image, *a.output);
     if (a.verbose) out << "wrote " << *a.output << " (" << player.string() << " with " << a.positional[0] << ")\n";
     return 0;
@@ -152,6 +162,7 @@ int runIntrobuild(const std::vector<std::string>& args, const std::string& self,
     if (!a) return err << kUsage, 2;
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") return out << kUsage, 0;
+    host::removeTemporariesOnSignals();
     try {
         if (command == "build") return build(*a, out, err);
         if (command == "check") return check(*a, out, err);
@@ -163,6 +174,9 @@ int runIntrobuild(const std::vector<std::string>& args, const std::string& self,
         return 2;
     } catch (const ImageFileError& e) {
         err << e.what() << "\n";
+        return 2;
+    } catch (const host::OutputError& e) {
+        err << "introbuild: " << e.what() << "\n";
         return 2;
     }
     err << "introbuild: unknown command '" << command << "'\n" << kUsage;

@@ -12,8 +12,12 @@
 #include <vector>
 
 #include "authoring/introbuild_commands.h"
+#include "host/tool_guard.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return intro::authoring::runIntrobuild(args, argc > 0 ? argv[0] : "introbuild", std::cout, std::cerr);
+    return host::runGuarded("introbuild", std::cerr, [&] {
+        return intro::authoring::runIntrobuild(args, argc > 0 ? argv[0] : "introbuild", std::cout,
+                                               std::cerr);
+    });
 }

@@ -73,6 +73,7 @@ struct Patch {
 enum class SongKind { Mml, Midi, Notes };
 
 struct Manifest {
+    std::filesystem::path file;  // the manifest's own file, when it was read from one
     std::filesystem::path directory;
     std::optional<std::filesystem::path> script;
     std::optional<std::filesystem::path> song;

@@ -6,7 +6,7 @@
 #include <csetjmp>
 #include <stdexcept>
 
-#include "image/image_file.h"
+#include "host/atomic_output.h"
 
 namespace intro::authoring {
 
@@ -77,7 +77,7 @@ std::vector<uint8_t> pictureToPng(const PictureBlock& block) {
 }
 
 void writePicturePng(const PictureBlock& block, const std::filesystem::path& path) {
-    writeFileAtomically(path, pictureToPng(block));
+    host::writeOutputFile(path, pictureToPng(block));
 }
 
 }  // namespace intro::authoring

@@ -17,8 +17,8 @@ namespace intro::authoring {
 
 std::vector<uint8_t> pictureToPng(const PictureBlock& block);
 
-// Written to a temporary file and renamed; throws ImageFileError naming the
-// file when it cannot be written.
+// Written through the tools' output writer; throws host::OutputError naming
+// the file when it cannot be written.
 void writePicturePng(const PictureBlock& block, const std::filesystem::path& path);
 
 }  // namespace intro::authoring

@@ -3,15 +3,14 @@
 #include <stb_image.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "authoring/input_error.h"
 #include "authoring/picture_indexed.h"
 #include "authoring/picture_quantise.h"
+#include "authoring/project_inputs.h"
+#include "host/input_file.h"
 
 namespace intro::authoring {
 
@@ -115,12 +114,13 @@ ImportedPicture importPicture(std::span<const uint8_t> file, const PictureOption
 
 ImportedPicture importPictureFile(const std::filesystem::path& path,
                                   const PictureOptions& options) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw InputError(path.string(),
-                         std::string("cannot be read (") + std::strerror(errno) + ")");
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = host::readInputFile(path, inputLimit(InputKind::Picture),
+                                    inputKindName(InputKind::Picture));
+    } catch (const host::InputFileError& e) {
+        throw InputError(e.path(), e.reason());
+    }
     try {
         return importPicture(bytes, options);
     } catch (const InputError& e) {

@@ -1,17 +1,17 @@
 #include "authoring/project_build.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "authoring/custom_font.h"
 #include "authoring/input_error.h"
 #include "authoring/midi.h"
 #include "authoring/mml.h"
 #include "authoring/note_list.h"
+#include "authoring/project_inputs.h"
 #include "authoring/project_picture.h"
 #include "authoring/script_lint.h"
 #include "authoring/script_text.h"
+#include "host/input_file.h"
 #include "image/cp437.h"
 #include "image/default_image.h"
 #include "image/image_check.h"
@@ -22,12 +22,6 @@ namespace intro::authoring {
 using namespace layout;
 
 namespace {
-
-std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ProjectError(path.string() + ": cannot be read");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string_view asText(const std::vector<uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -51,7 +45,7 @@ void convert(const std::filesystem::path& file, Work&& work) {
 
 void putSong(const Manifest& m, IntroImage& image, BuildResult& result) {
     const std::filesystem::path& file = *m.song;
-    const std::vector<uint8_t> bytes = readBytes(file);
+    const std::vector<uint8_t> bytes = readProjectInput(m, file);
     convert(file, [&] {
         SongKind kind;
         if (m.songKind) {
@@ -82,8 +76,9 @@ void putSong(const Manifest& m, IntroImage& image, BuildResult& result) {
     });
 }
 
-void putFont(unsigned slot, const std::filesystem::path& file, IntroImage& image, BuildResult& result) {
-    const std::vector<uint8_t> bytes = readBytes(file);
+void putFont(const Manifest& m, unsigned slot, const std::filesystem::path& file, IntroImage& image,
+             BuildResult& result) {
+    const std::vector<uint8_t> bytes = readProjectInput(m, file);
     convert(file, [&] {
         const LoadedFont font = lowerExtension(file) == ".png" ? readFontSheet(bytes) : readPsfFont(bytes);
         for (const std::string& w : font.warnings) result.notes.push_back(file.string() + ": " + w);
@@ -157,13 +152,23 @@ void putPatch(const Patch& p, IntroImage& image) {
 
 }  // namespace
 
-Manifest readManifestFile(const std::filesystem::path& file) {
-    const std::vector<uint8_t> bytes = readBytes(file);
+Manifest readManifestFile(const std::filesystem::path& file, bool allowOutside) {
+    std::vector<uint8_t> bytes;
     try {
-        return parseManifest(std::string(asText(bytes)), file.parent_path());
+        bytes = host::readInputFile(file, inputLimit(InputKind::Manifest),
+                                    inputKindName(InputKind::Manifest));
+    } catch (const host::InputFileError& e) {
+        throw ProjectError(e.what());
+    }
+    Manifest m;
+    try {
+        m = parseManifest(std::string(asText(bytes)), file.parent_path());
     } catch (const InputError& e) {
         throw ProjectError(file.string() + ": " + e.what());
     }
+    m.file = file;
+    if (!allowOutside) confineProjectInputs(m);
+    return m;
 }
 
 BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
@@ -171,17 +176,18 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
     IntroImage& image = result.image;
     if (m.picture) {
         const std::filesystem::path& file = m.picture->file;
+        const std::vector<uint8_t> bytes = readProjectInput(m, file);
         convert(file, [&] {
-            for (const std::string& w : loadPicture(*m.picture, m.palette, image))
+            for (const std::string& w : loadPicture(*m.picture, bytes, m.palette, image))
                 result.notes.push_back(file.string() + ": " + w);
         });
     }
     putSettings(m, image);
-    for (const auto& [slot, file] : m.fonts) putFont(slot, file, image, result);
+    for (const auto& [slot, file] : m.fonts) putFont(m, slot, file, image, result);
     if (m.song) putSong(m, image, result);
     ConvertedScript script;
     if (m.script) {
-        const std::vector<uint8_t> bytes = readBytes(*m.script);
+        const std::vector<uint8_t> bytes = readProjectInput(m, *m.script);
         convert(*m.script, [&] { script = convertScript(asText(bytes)); });
         auto area = image.bytes(kScriptText, kScriptTextSize);
         std::fill(area.begin(), area.end(), 0);

@@ -30,8 +30,10 @@ struct BuildResult {
     std::vector<std::string> notes;
 };
 
-// Reads and parses a manifest file; throws ProjectError.
-Manifest readManifestFile(const std::filesystem::path& file);
+// Reads and parses a manifest file, and refuses inputs that lie outside its
+// directory unless `allowOutside` (authoring/project_inputs.h); throws
+// ProjectError.
+Manifest readManifestFile(const std::filesystem::path& file, bool allowOutside = false);
 
 // `manifestName` is put in front of findings about the manifest's own
 // settings. Throws ProjectError.

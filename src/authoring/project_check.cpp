@@ -1,13 +1,12 @@
 #include "authoring/project_check.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "authoring/custom_font.h"
 #include "authoring/input_error.h"
 #include "authoring/midi.h"
 #include "authoring/mml.h"
 #include "authoring/note_list.h"
+#include "authoring/project_build.h"
+#include "authoring/project_inputs.h"
 #include "authoring/script_lint.h"
 #include "authoring/script_text.h"
 #include "image/default_image.h"
@@ -17,12 +16,6 @@
 namespace intro::authoring {
 
 namespace {
-
-std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError("", "cannot be read");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string lowerExtension(const std::filesystem::path& p) {
     std::string e = p.extension().string();
@@ -53,9 +46,12 @@ CheckReport checkManifestInputs(const Manifest& m) {
     context.textAfterEndIsFinding = true;
     auto attempt = [&](const std::filesystem::path& file, auto&& work) {
         try {
-            work(readBytes(file));
+            work(readProjectInput(m, file));
         } catch (const InputError& e) {
             report.lines.push_back(file.string() + ": " + e.what());
+            report.unusable = true;
+        } catch (const ProjectError& e) {
+            report.lines.push_back(e.what());
             report.unusable = true;
         }
     };

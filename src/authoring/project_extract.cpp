@@ -8,6 +8,7 @@
 #include "authoring/mml_writer.h"
 #include "authoring/note_list.h"
 #include "authoring/project_build.h"
+#include "authoring/project_files.h"
 #include "authoring/project_picture.h"
 #include "authoring/script_text.h"
 #include "authoring/setting_names.h"
@@ -56,10 +57,6 @@ std::string patchesFor(const std::vector<uint8_t>& want, const std::vector<uint8
         i = lastDiff + 1;
     }
     return out;
-}
-
-void writeText(const std::filesystem::path& file, const std::string& text) {
-    writeFileAtomically(file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 std::string bannerText(const IntroImage& image) {
@@ -131,8 +128,8 @@ std::string settingsManifest(const IntroImage& image) {
     return out;
 }
 
-ExtractResult extractProject(const IntroImage& image, const std::filesystem::path& dir, bool replace) {
-    namespace fs = std::filesystem;
+ExtractResult extractProject(const IntroImage& image, const std::filesystem::path& dir,
+                             bool replace, const std::vector<host::NamedFile>& inputs) {
     ExtractResult result;
     const NoteList song = readSong(image);
     const bool hasSong = kSongNoteCount.get(image) != 0;
@@ -140,89 +137,83 @@ ExtractResult extractProject(const IntroImage& image, const std::filesystem::pat
     std::vector<unsigned> fontSlots;
     for (unsigned slot = 3; slot <= 6; ++slot)
         if (kFontSlotRomSelectors.get(image, slot) == 0) fontSlots.push_back(slot);
+    const auto fontName = [](unsigned slot) { return "font" + std::to_string(slot) + ".psf"; };
 
     std::vector<std::string> names = {"manifest.toml", "picture.png", "script.txt"};
     if (hasSong) names.push_back("song.notes");
     if (mml) names.push_back("song.mml");
-    for (const unsigned slot : fontSlots) names.push_back("font" + std::to_string(slot) + ".psf");
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) throw ProjectError(dir.string() + ": cannot make the directory: " + ec.message());
-    if (!replace) {
-        for (const std::string& n : names)
-            if (fs::exists(dir / n))
-                throw ProjectError((dir / n).string() + ": is there already; give --force to replace it");
-    }
-    const auto written = [&](const std::string& n) {
-        result.written.push_back(dir / n);
-        return dir / n;
-    };
+    for (const unsigned slot : fontSlots) names.push_back(fontName(slot));
+    // Every target is checked before anything is written; the files are then
+    // staged, built again from what was staged, and put in place together.
+    ProjectFiles files(dir, names, replace, inputs);
+
+    files.put("picture.png", pictureToPng(image));
+    const auto area = image.bytes(kScriptText, kScriptTextSize);
+    std::string script = scriptToText(area);
     try {
-        const std::vector<uint8_t> png = pictureToPng(image);
-        writeFileAtomically(written("picture.png"), png);
+        (void)convertScript(script);
+    } catch (const InputError&) {
+        result.notes.push_back(
+            "the script has no end marker inside the area; script.txt is left empty and "
+            "the area's bytes are kept as patches");
+        script.clear();
+    }
+    files.put("script.txt", script);
+    if (hasSong) files.put("song.notes", formatNoteList(song));
+    if (mml) files.put("song.mml", *mml);
+    for (const unsigned slot : fontSlots) {
+        CustomFont font{};
+        const auto bytes =
+            image.bytes(kCustomFonts + kCustomFontSize * (slot - 3), kCustomFontSize);
+        std::copy(bytes.begin(), bytes.end(), font.begin());
+        files.put(fontName(slot), writePsfFont(font));
+    }
 
-        const auto area = image.bytes(kScriptText, kScriptTextSize);
-        std::string script = scriptToText(area);
-        try {
-            (void)convertScript(script);
-        } catch (const InputError&) {
-            result.notes.push_back("the script has no end marker inside the area; script.txt is left empty and "
-                                   "the area's bytes are kept as patches");
-            script.clear();
+    // The manifest naming the files as `nameOf` calls them.
+    const auto manifestFor = [&](const auto& nameOf) {
+        std::string text =
+            "# Made by introbuild extract. Build it with: introbuild build manifest.toml -o "
+            "intro.img\n";
+        text += "script = " + tomlString(nameOf("script.txt")) + "\n";
+        text += "picture = " + tomlString(nameOf("picture.png")) + "\n";
+        text += "banner = " + tomlString(bannerText(image)) + "\n\n";
+        text += settingsManifest(image);
+        if (!fontSlots.empty()) {
+            text += "\n[fonts]\n";
+            for (const unsigned slot : fontSlots)
+                text += "slot" + std::to_string(slot) + " = " + tomlString(nameOf(fontName(slot))) +
+                        "\n";
         }
-        writeText(written("script.txt"), script);
-        if (hasSong) writeText(written("song.notes"), formatNoteList(song));
-        if (mml) writeText(written("song.mml"), *mml);
-        for (const unsigned slot : fontSlots) {
-            CustomFont font{};
-            const auto bytes = image.bytes(kCustomFonts + kCustomFontSize * (slot - 3), kCustomFontSize);
-            std::copy(bytes.begin(), bytes.end(), font.begin());
-            const std::vector<uint8_t> psf = writePsfFont(font);
-            writeFileAtomically(written("font" + std::to_string(slot) + ".psf"), psf);
+        if (hasSong) {
+            text += "\n[song]\nnotes = " + tomlString(nameOf("song.notes"));
+            text += mml ? "  # song.mml holds the same notes\n" : "\n";
         }
-    } catch (const ImageFileError& e) {
-        throw ProjectError(e.what());
-    } catch (const InputError& e) {
-        throw ProjectError(dir.string() + ": " + e.what());
-    }
+        return text;
+    };
+    const auto staged = [&](const std::string& name) { return files.stagedName(name); };
+    const auto itself = [](const std::string& name) { return name; };
 
-    std::string manifest = "# Made by introbuild extract. Build it with: introbuild build manifest.toml -o intro.img\n";
-    manifest += "script = \"script.txt\"\n";
-    manifest += "picture = \"picture.png\"\n";
-    manifest += "banner = " + tomlString(bannerText(image)) + "\n\n";
-    manifest += settingsManifest(image);
-    if (!fontSlots.empty()) {
-        manifest += "\n[fonts]\n";
-        for (const unsigned slot : fontSlots)
-            manifest += "slot" + std::to_string(slot) + " = \"font" + std::to_string(slot) + ".psf\"\n";
-    }
-    if (hasSong) {
-        manifest += "\n[song]\nnotes = \"song.notes\"";
-        manifest += mml ? "  # song.mml holds the same notes\n" : "\n";
-    }
-
-    // Build what was written and keep every byte it does not give back.
+    // Build what was staged and keep every byte it does not give back.
     const std::vector<uint8_t> want = imageToBytes(image);
     const auto rebuild = [&](const std::string& text) {
         return imageToBytes(buildProject(parseManifest(text, dir), "manifest.toml").image);
     };
     std::string patches;
     try {
-        patches = patchesFor(want, rebuild(manifest));
+        patches = patchesFor(want, rebuild(manifestFor(staged)));
         if (!patches.empty()) {
-            manifest += "\n# Bytes of the image that no other key holds.\n" + patches;
+            patches = "\n# Bytes of the image that no other key holds.\n" + patches;
             result.notes.push_back("some bytes of the image have no key of their own; they are kept as [[patch]] "
                                    "entries in the manifest");
         }
-        if (rebuild(manifest) != want) throw ProjectError(dir.string() + ": the extracted project does not build the same image");
+        if (rebuild(manifestFor(staged) + patches) != want)
+            throw ProjectError(dir.string() +
+                               ": the extracted project does not build the same image");
     } catch (const InputError& e) {
         throw ProjectError((dir / "manifest.toml").string() + ": " + e.what());
     }
-    try {
-        writeText(written("manifest.toml"), manifest);
-    } catch (const ImageFileError& e) {
-        throw ProjectError(e.what());
-    }
+    files.put("manifest.toml", manifestFor(itself) + patches);
+    result.written = files.commit();
     return result;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/output_checks.h"
 #include "image/intro_image.h"
 
 namespace intro::authoring {
@@ -20,10 +21,12 @@ struct ExtractResult {
     std::vector<std::string> notes;  // remarks for the author, one line each
 };
 
-// Writes into `dir` (created if missing). Refuses, before writing anything,
-// to replace a file that is there unless `replace` is set. Throws
-// ProjectError.
-ExtractResult extractProject(const IntroImage& image, const std::filesystem::path& dir, bool replace);
+// Writes into `dir` (created if missing), all the files or none. Refuses,
+// before writing anything, to replace a file that is there unless `replace`
+// is set, and any file that is a directory, not a regular file, or one of
+// `inputs`. Throws ProjectError.
+ExtractResult extractProject(const IntroImage& image, const std::filesystem::path& dir,
+                             bool replace, const std::vector<host::NamedFile>& inputs = {});
 
 // The manifest text for an image's settings (no inputs, no patches): what
 // extract writes, and `new` starts from.

@@ -1,13 +1,12 @@
 #include "authoring/project_new.h"
 
-#include <span>
 #include <string>
 
 #include "authoring/project_build.h"
 #include "authoring/project_extract.h"
+#include "authoring/project_files.h"
 #include "authoring/project_picture.h"
 #include "image/default_image.h"
-#include "image/image_file.h"
 
 namespace intro::authoring {
 
@@ -44,27 +43,15 @@ std::vector<std::filesystem::path> newProject(const std::filesystem::path& dir) 
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::exists(dir) && !fs::is_empty(dir, ec))
-        throw ProjectError(dir.string() + ": is not empty; a new project needs a directory of its own");
-    fs::create_directories(dir, ec);
-    if (ec) throw ProjectError(dir.string() + ": cannot make the directory: " + ec.message());
+        throw ProjectError(dir.string() +
+                           ": is not empty; a new project needs a directory of its own");
     const IntroImage image = makeDefaultImage();
-    std::vector<fs::path> written;
-    const auto put = [&](const char* name, std::span<const uint8_t> bytes) {
-        writeFileAtomically(dir / name, bytes);
-        written.push_back(dir / name);
-    };
-    const auto text = [](const std::string& s) {
-        return std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size());
-    };
-    try {
-        put("picture.png", pictureToPng(image));
-        put("script.txt", text(kScript));
-        put("song.mml", text(kSong));
-        put("manifest.toml", text(std::string(kManifestHead) + settingsManifest(image)));
-    } catch (const ImageFileError& e) {
-        throw ProjectError(e.what());
-    }
-    return written;
+    ProjectFiles files(dir, {"manifest.toml", "picture.png", "script.txt", "song.mml"}, false);
+    files.put("picture.png", pictureToPng(image));
+    files.put("script.txt", std::string(kScript));
+    files.put("song.mml", std::string(kSong));
+    files.put("manifest.toml", std::string(kManifestHead) + settingsManifest(image));
+    return files.commit();
 }
 
 }  // namespace intro::authoring

@@ -1,8 +1,6 @@
 #include "authoring/project_picture.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "authoring/input_error.h"
 #include "authoring/picture_export.h"
@@ -22,12 +20,9 @@ PictureBlock blockOf(const IntroImage& image) {
 
 }  // namespace
 
-std::vector<std::string> loadPicture(const PictureInput& input,
+std::vector<std::string> loadPicture(const PictureInput& input, std::span<const uint8_t> bytes,
                                      const std::map<uint8_t, std::array<uint8_t, 3>>& palette,
                                      IntroImage& image) {
-    std::ifstream in(input.file, std::ios::binary);
-    if (!in) throw InputError("", "cannot be read");
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     PictureOptions options;
     options.dithering = input.dither ? 1.0f : 0.0f;
     for (const auto& [first, last] : input.reserved) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,13 @@
 
 namespace intro::authoring {
 
-// Writes the whole PictureBlock of `image`. A reserved range holds the
+// Writes the whole PictureBlock of `image` from the picture file's `bytes`.
+// A reserved range holds the
 // colours the manifest's [palette] gives its entries, or else those the
 // image's palette holds there already (the built-in palette's cycling
 // colours, say). Throws InputError with the reason; the caller names the
 // file. Returns the importer's warnings.
-std::vector<std::string> loadPicture(const PictureInput& input,
+std::vector<std::string> loadPicture(const PictureInput& input, std::span<const uint8_t> bytes,
                                      const std::map<uint8_t, std::array<uint8_t, 3>>& palette,
                                      IntroImage& image);
 

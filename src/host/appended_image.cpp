@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/atomic_output.h"
 #include "image/image_file.h"
 
 namespace host {
@@ -20,8 +21,8 @@ namespace {
 constexpr char kStartMagic[8] = {'I', 'N', 'T', 'R', 'O', 'I', 'M', 'G'};
 constexpr char kEndMagic[8] = {'I', 'N', 'T', 'R', 'O', 'E', 'N', 'D'};
 
-[[noreturn]] void fail(const std::filesystem::path& path, const std::string& why) {
-    throw intro::ImageFileError(path.string() + ": " + why);
+[[noreturn]] void fail(const std::string& name, const std::string& why) {
+    throw intro::ImageFileError(name + ": " + why);
 }
 
 uint32_t le32(const uint8_t* p) {
@@ -60,46 +61,47 @@ struct Found {
     std::optional<intro::IntroImage> image;
 };
 
-Found inspect(const std::filesystem::path& path) {
+// `name` is how messages call the file.
+Found inspect(const std::filesystem::path& path, const std::string& name) {
     const ReadFile file(path);
-    if (file.fd < 0) fail(path, std::string("cannot be read (") + std::strerror(errno) + ")");
+    if (file.fd < 0) fail(name, std::string("cannot be read (") + std::strerror(errno) + ")");
     struct stat st {};
     if (::fstat(file.fd, &st) != 0)
-        fail(path, std::string("cannot be read (") + std::strerror(errno) + ")");
-    if (!S_ISREG(st.st_mode)) fail(path, "is not a regular file");
+        fail(name, std::string("cannot be read (") + std::strerror(errno) + ")");
+    if (!S_ISREG(st.st_mode)) fail(name, "is not a regular file");
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     if (size < kTrailerSize) return {size, std::nullopt};
 
     std::array<uint8_t, kTrailerSize> trailer{};
     if (!readAt(file.fd, trailer.data(), kTrailerSize, size - kTrailerSize))
-        fail(path, std::string("cannot be read (") + std::strerror(errno) + ")");
+        fail(name, std::string("cannot be read (") + std::strerror(errno) + ")");
     const bool startOk = std::memcmp(trailer.data(), kStartMagic, 8) == 0;
     const bool endOk = std::memcmp(trailer.data() + 16, kEndMagic, 8) == 0;
     if (!startOk && !endOk) return {size, std::nullopt};
 
     const std::string damaged = "damaged appended image: ";
-    if (!startOk) fail(path, damaged + "the trailer's start magic is wrong");
-    if (!endOk) fail(path, damaged + "the trailer's end magic is wrong");
+    if (!startOk) fail(name, damaged + "the trailer's start magic is wrong");
+    if (!endOk) fail(name, damaged + "the trailer's end magic is wrong");
     const uint32_t imageSize = le32(trailer.data() + 8);
     if (imageSize != intro::kImageFileSize)
-        fail(path, damaged + "its size is " + std::to_string(imageSize) + " bytes, an image has " +
+        fail(name, damaged + "its size is " + std::to_string(imageSize) + " bytes, an image has " +
                        std::to_string(intro::kImageFileSize));
     if (imageSize > size - kTrailerSize)
-        fail(path, damaged + "its size of " + std::to_string(imageSize) +
+        fail(name, damaged + "its size of " + std::to_string(imageSize) +
                        " bytes is more than the file holds");
     const uint64_t imageStart = size - kTrailerSize - imageSize;
     std::vector<uint8_t> bytes(imageSize);
     if (!readAt(file.fd, bytes.data(), bytes.size(), imageStart))
-        fail(path, std::string("cannot be read (") + std::strerror(errno) + ")");
+        fail(name, std::string("cannot be read (") + std::strerror(errno) + ")");
     const uint32_t stored = le32(trailer.data() + 12);
     const uint32_t actual = crc32(bytes);
     if (stored != actual) {
         char detail[80];
         std::snprintf(detail, sizeof detail, "its checksum is %08x, the image's bytes give %08x",
                       stored, actual);
-        fail(path, damaged + detail);
+        fail(name, damaged + detail);
     }
-    return {imageStart, intro::imageFromBytes(bytes, path.string())};
+    return {imageStart, intro::imageFromBytes(bytes, name)};
 }
 
 }  // namespace
@@ -120,75 +122,49 @@ uint32_t crc32(std::span<const uint8_t> bytes) {
 }
 
 std::optional<intro::IntroImage> findAppendedImage(const std::filesystem::path& path) {
-    return inspect(path).image;
+    return inspect(path, path.string()).image;
+}
+
+std::optional<intro::IntroImage> findOwnAppendedImage() {
+    // Read through the kernel's link, which holds even when the file was
+    // moved; named by the program's own path.
+    constexpr const char* kSelf = "/proc/self/exe";
+    std::error_code ec;
+    const std::filesystem::path own = std::filesystem::read_symlink(kSelf, ec);
+    return inspect(kSelf, ec ? std::string("the program file") : own.string()).image;
 }
 
 void appendImage(const std::filesystem::path& player, const intro::IntroImage& image,
                  const std::filesystem::path& output) {
     // A player that is itself standalone gives up its image for the new one.
-    const uint64_t playerSize = inspect(player).playerSize;
+    const std::string playerName = player.string();
+    const uint64_t playerSize = inspect(player, playerName).playerSize;
     const ReadFile in(player);
-    if (in.fd < 0) fail(player, std::string("cannot be read (") + std::strerror(errno) + ")");
+    if (in.fd < 0) fail(playerName, std::string("cannot be read (") + std::strerror(errno) + ")");
     struct stat st {};
     if (::fstat(in.fd, &st) != 0)
-        fail(player, std::string("cannot be read (") + std::strerror(errno) + ")");
+        fail(playerName, std::string("cannot be read (") + std::strerror(errno) + ")");
 
-    std::filesystem::path dir = output.parent_path();
-    if (dir.empty()) dir = ".";
-    const std::string pattern = (dir / ("." + output.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) fail(output, std::string("cannot be written (") + std::strerror(errno) + ")");
-    const std::string temp(name.data());
-    auto abandon = [&](const std::filesystem::path& who, const std::string& why) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        fail(who, why);
-    };
-    auto writeAll = [&](const uint8_t* data, size_t count) {
-        size_t done = 0;
-        while (done < count) {
-            const ssize_t n = ::write(fd, data + done, count - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0)
-                abandon(output, std::string("cannot be written (") + std::strerror(errno) + ")");
-            done += static_cast<size_t>(n);
-        }
-    };
-
+    AtomicOutput out(output, st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID));
     std::vector<uint8_t> buffer(1 << 16);
     for (uint64_t at = 0; at < playerSize;) {
         const size_t chunk =
             static_cast<size_t>(std::min<uint64_t>(buffer.size(), playerSize - at));
         if (!readAt(in.fd, buffer.data(), chunk, at))
-            abandon(player,
-                    std::string("cannot be read (") + std::strerror(errno ? errno : EIO) + ")");
-        writeAll(buffer.data(), chunk);
+            fail(playerName,
+                 std::string("cannot be read (") + std::strerror(errno ? errno : EIO) + ")");
+        out.write(std::span<const uint8_t>(buffer.data(), chunk));
         at += chunk;
     }
     const std::vector<uint8_t> bytes = intro::imageToBytes(image);
-    writeAll(bytes.data(), bytes.size());
+    out.write(bytes);
     std::array<uint8_t, kTrailerSize> trailer{};
     std::memcpy(trailer.data(), kStartMagic, 8);
     putLe32(trailer.data() + 8, static_cast<uint32_t>(bytes.size()));
     putLe32(trailer.data() + 12, crc32(bytes));
     std::memcpy(trailer.data() + 16, kEndMagic, 8);
-    writeAll(trailer.data(), trailer.size());
-
-    if (::fchmod(fd, st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID)) != 0 ||
-        ::fsync(fd) != 0)
-        abandon(output, std::string("cannot be written (") + std::strerror(errno) + ")");
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        fail(output, std::string("cannot be written (") + std::strerror(error) + ")");
-    }
-    if (std::rename(temp.c_str(), output.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        fail(output, std::string("cannot be written (") + std::strerror(error) + ")");
-    }
+    out.write(trailer);
+    out.commit();
 }
 
 }  // namespace host

@@ -30,12 +30,14 @@ uint32_t crc32(std::span<const uint8_t> bytes);
 // intro::ImageFileError, one line naming the file, when the file cannot be
 // read or its trailer is damaged (a magic, the size or the checksum wrong).
 std::optional<intro::IntroImage> findAppendedImage(const std::filesystem::path& path);
+// The same for the running program, its messages naming the program's file.
+std::optional<intro::IntroImage> findOwnAppendedImage();
 
 // Writes `output`: the player binary (without an image it may carry already)
-// then `image` and its trailer, through a temporary file that is renamed
-// over `output`, with the player's permission bits. Throws
-// intro::ImageFileError naming the file that failed; `output` is then left
-// as it was.
+// then `image` and its trailer, with the player's permission bits, through
+// the tools' output writer (host/atomic_output.h). Throws
+// intro::ImageFileError when the player cannot be read and OutputError when
+// `output` cannot be written; `output` is then left as it was.
 void appendImage(const std::filesystem::path& player, const intro::IntroImage& image,
                  const std::filesystem::path& output);
 

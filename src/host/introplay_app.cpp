@@ -1,17 +1,16 @@
 #include "host/introplay_app.h"
 
-#include <unistd.h>
-
 #include <memory>
 
 #include "host/appended_image.h"
 #include "host/atomic_output.h"
 #include "host/front_end.h"
+#include "host/image_files.h"
 #include "host/options.h"
+#include "host/output_checks.h"
 #include "host/text_screen.h"
 #include "image/default_image.h"
 #include "image/image_check.h"
-#include "image/image_file.h"
 
 #ifndef INTRO_VERSION
 #define INTRO_VERSION "0"
@@ -25,19 +24,6 @@ constexpr int kExitOk = 0;
 constexpr int kExitLimits = 1;
 constexpr int kExitError = 2;
 
-// Fails before the run rather than after it when a file could never be
-// written there.
-void requireWritableDirectory(const std::filesystem::path& file) {
-    std::filesystem::path dir = file.parent_path();
-    if (dir.empty()) dir = ".";
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec))
-        throw OutputError(file.string() + ": cannot be written (no directory " + dir.string() + ")");
-    if (::access(dir.c_str(), W_OK) != 0)
-        throw OutputError(file.string() + ": cannot be written (directory " + dir.string() +
-                          " is not writable)");
-}
-
 int play(const Options& o, const intro::IntroImage& image, std::ostream& out, std::ostream& err) {
     std::unique_ptr<FrontEnd> frontEnd = makeFrontEnd(o.headless ? "headless" : "window");
     if (!frontEnd) {
@@ -49,11 +35,11 @@ int play(const Options& o, const intro::IntroImage& image, std::ostream& out, st
         return kExitError;
     }
     const DosScreen screen = o.dosScreen ? loadDosScreen(*o.dosScreen) : defaultDosScreen();
-    for (const auto& shot : o.screenshots) requireWritableDirectory(shot.file);
-    if (o.textScreen) requireWritableDirectory(*o.textScreen);
+    // An output on standard output keeps it to itself.
+    std::ostream& text = anyOutputIsStandardOutput(o) ? err : out;
 
-    const RunResult result = frontEnd->run({image, screen, o, out});
-    if (result.ended && result.textMode) out << result.topRow << "\n" << std::flush;
+    const RunResult result = frontEnd->run({image, screen, o, text});
+    if (result.ended && result.textMode) text << result.topRow << "\n" << std::flush;
     if (o.textScreen) {
         if (!result.textMode)
             throw OutputError(o.textScreen->string() +
@@ -78,14 +64,15 @@ int runIntroplay(const std::vector<std::string>& args, std::ostream& out, std::o
             out << "introplay " INTRO_VERSION "\n";
             return kExitOk;
         }
+        prepareIntroplayOutputs(o);
         // The file argument wins; then an image appended to this binary (a
         // standalone player); then the built-in image.
         const std::optional<intro::IntroImage> appended =
-            o.image ? std::nullopt : findAppendedImage("/proc/self/exe");
-        const intro::IntroImage image = o.image    ? intro::loadImageFile(*o.image)
+            o.image ? std::nullopt : findOwnAppendedImage();
+        const intro::IntroImage image = o.image    ? loadImageFile(*o.image)
                                         : appended ? *appended
                                                    : intro::makeDefaultImage();
-        if (o.writeImage) intro::saveImageFile(image, *o.writeImage);
+        if (o.writeImage) saveImageFile(image, *o.writeImage);
         if (o.check) {
             const auto violations = intro::checkImage(image);
             const std::string name = o.image    ? o.image->string()

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "host/introplay_app.h"
+#include "host/tool_guard.h"
 #ifdef INTRO_WINDOW
 #include "host/front_end.h"
 #include "host/window/window_front_end.h"
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
     host::addFrontEnd("window", host::window::makeWindowFrontEnd);
 #endif
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return host::runIntroplay(args, std::cout, std::cerr);
+    return host::runGuarded("introplay", std::cerr,
+                            [&] { return host::runIntroplay(args, std::cout, std::cerr); });
 }

@@ -1,12 +1,11 @@
 #include "host/text_screen.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
-#include "image/cp437.h"
+#include "host/input_file.h"
 #include "host/options.h"
+#include "image/cp437.h"
 
 namespace host {
 
@@ -86,18 +85,16 @@ DosScreen dosScreenFromText(std::string_view text, const std::string& name) {
 }
 
 DosScreen loadDosScreen(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path))
-        throw UsageError("introplay: " + path.string() + ": cannot be read (" +
-                         (std::filesystem::exists(path) ? "not a readable file" : "No such file or directory") + ")");
     // A screen's worth of text is small; a huge file is not a screen.
-    constexpr size_t kMaxBytes = 1 << 20;
-    std::string text(kMaxBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (text.size() > kMaxBytes)
-        throw UsageError("introplay: " + path.string() + ": too large for a text screen");
-    return dosScreenFromText(text, path.string());
+    constexpr uint64_t kMaxBytes = 1 << 20;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = readInputFile(path, kMaxBytes, "a text screen");
+    } catch (const InputFileError& e) {
+        throw UsageError(std::string("introplay: --dos-screen ") + e.what());
+    }
+    return dosScreenFromText(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path.string());
 }
 
 std::string textRowUtf8(const pc::Vga& vga, int row) {

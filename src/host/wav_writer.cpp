@@ -21,12 +21,14 @@ void put32(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
-std::array<uint8_t, kWavHeaderSize> wavHeader(uint64_t samples, uint32_t sampleRate) {
-    const auto data = static_cast<uint32_t>(std::min<uint64_t>(samples * 2, kMaxDataBytes));
+namespace {
+
+std::array<uint8_t, kWavHeaderSize> header(uint32_t riffSize, uint32_t dataSize,
+                                           uint32_t sampleRate) {
     std::array<uint8_t, kWavHeaderSize> h{};
     uint8_t* p = h.data();
     std::copy_n("RIFF", 4, p);
-    put32(p + 4, data + kWavHeaderSize - 8);
+    put32(p + 4, riffSize);
     std::copy_n("WAVEfmt ", 8, p + 8);
     put32(p + 16, 16);              // size of the fmt chunk
     put16(p + 20, 1);               // PCM
@@ -36,13 +38,26 @@ std::array<uint8_t, kWavHeaderSize> wavHeader(uint64_t samples, uint32_t sampleR
     put16(p + 32, 2);               // bytes per frame
     put16(p + 34, 16);              // bits per sample
     std::copy_n("data", 4, p + 36);
-    put32(p + 40, data);
+    put32(p + 40, dataSize);
     return h;
+}
+
+}  // namespace
+
+std::array<uint8_t, kWavHeaderSize> wavHeader(uint64_t samples, uint32_t sampleRate) {
+    const auto data = static_cast<uint32_t>(std::min<uint64_t>(samples * 2, kMaxDataBytes));
+    return header(data + kWavHeaderSize - 8, data, sampleRate);
+}
+
+std::array<uint8_t, kWavHeaderSize> wavStreamHeader(uint32_t sampleRate) {
+    return header(0xFFFFFFFFu, 0xFFFFFFFFu, sampleRate);
 }
 
 WavWriter::WavWriter(const std::filesystem::path& path, uint32_t sampleRate)
     : out_(path), rate_(sampleRate) {
-    out_.write(wavHeader(0, rate_));
+    // The sizes are not known yet; a stream keeps this header, a file gets
+    // the true one at the end.
+    out_.write(wavStreamHeader(rate_));
 }
 
 void WavWriter::add(std::span<const int16_t> samples) {

@@ -15,6 +15,10 @@ inline constexpr size_t kWavHeaderSize = 44;
 
 // The canonical 44-byte header of a 16-bit mono PCM file of `samples` samples.
 std::array<uint8_t, kWavHeaderSize> wavHeader(uint64_t samples, uint32_t sampleRate);
+// The header of a stream whose length is not known when it starts (written
+// to a pipe or a device): both sizes 0xFFFFFFFF, which readers of WAV take
+// as "to the end of the data".
+std::array<uint8_t, kWavHeaderSize> wavStreamHeader(uint32_t sampleRate);
 
 class WavWriter {
 public:

@@ -2,7 +2,6 @@
 // PictureBlock, ExitBanner) back to back, exactly kImageFileSize bytes.
 #pragma once
 
-#include <filesystem>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -12,7 +11,7 @@
 
 namespace intro {
 
-// A file that cannot be read, written or is not an image. what() is one line
+// A file that cannot be read or is not an image. what() is one line
 // that names the file and the reason, e.g.
 // "intro.img: not an image (100 bytes, an image has 128538)".
 class ImageFileError : public std::runtime_error {
@@ -25,16 +24,5 @@ public:
 IntroImage imageFromBytes(std::span<const uint8_t> bytes, const std::string& name);
 // The file bytes of an image.
 std::vector<uint8_t> imageToBytes(const IntroImage& image);
-
-IntroImage loadImageFile(const std::filesystem::path& path);
-
-// Writes the image atomically: a temporary file in the same directory, then
-// a rename over `path`. On failure nothing is left behind and `path` keeps
-// what it held.
-void saveImageFile(const IntroImage& image, const std::filesystem::path& path);
-
-// Writes any bytes atomically the same way; throws ImageFileError naming the
-// file. Shared by every output file of the front ends.
-void writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 }  // namespace intro

@@ -2,7 +2,6 @@
 // build errors and findings, extraction that builds the same bytes again,
 // new projects and standalone players.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,8 +20,8 @@
 #include "authoring/project_picture.h"
 #include "authoring/script_text.h"
 #include "host/appended_image.h"
+#include "host/image_files.h"
 #include "image/default_image.h"
-#include "image/image_file.h"
 #include "image/layout.h"
 #include "support/input_error_of.h"
 
@@ -31,6 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace layout;
+using host::loadImageFile;
+using host::saveImageFile;
 
 struct CommandRun {
     int status;
@@ -269,11 +270,16 @@ TEST_F(Project, BuildErrorsAreOneLineNamingFileAndPlaceAndLeaveNoImage) {
         std::string error;  // what the one line says after the directory
     };
     const std::vector<Case> cases = {
-        {"script = \"script.txt\"", "script.txt: line 2, column 7: U+20AC has no place in code page 437"},
-        {"script = \"missing.txt\"", "missing.txt: cannot be read"},
+        {"script = \"script.txt\"",
+         "script.txt: line 2, column 7: U+20AC has no place in code page 437"},
+        {"script = \"missing.txt\"",
+         "manifest.toml: line 1, column 1: script: " + path("missing.txt") +
+             ": cannot be read (No such file or directory)"},
         {"picture = \"short.png\"", "short.png: "},
-        {"[song]\nmml = \"many.mml\"", "many.mml: line 1, column 2501: the song passes 2,491 notes here"},
-        {"banner = \"" + std::string(65, 'x') + "\"", "manifest.toml: line 1, column 1: the banner has 65 characters"},
+        {"[song]\nmml = \"many.mml\"",
+         "many.mml: line 1, column 2501: the song passes 2,491 notes here"},
+        {"banner = \"" + std::string(65, 'x') + "\"",
+         "manifest.toml: line 1, column 1: the banner has 65 characters"},
         {"[fonts]\nslot4 = \"script.txt\"", "script.txt: "},
         {"[band\n", "manifest.toml: line 1, column 6: "},
     };

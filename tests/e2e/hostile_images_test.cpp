@@ -10,8 +10,8 @@
 #include <random>
 
 #include "e2e/e2e_support.h"
+#include "host/image_files.h"
 #include "image/default_image.h"
-#include "image/image_file.h"
 #include "image/layout.h"
 #include "support/bounded_play.h"
 #include "support/image_damage.h"
@@ -123,7 +123,7 @@ TEST_F(HostileImageFile, PlaysWithEveryOutputAndFailsItsCheck) {
     auto image = std::make_unique<intro::IntroImage>();
     for (auto& b : image->blocks) b = static_cast<uint8_t>(random());
     for (auto& b : image->exitBanner) b = static_cast<uint8_t>(random());
-    intro::saveImageFile(*image, path("random.img"));
+    host::saveImageFile(*image, path("random.img"));
 
     const auto played =
         run("random.img --headless --key-at 0.5 --until 6 --wav s.wav --events e.jsonl"

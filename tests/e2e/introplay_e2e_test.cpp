@@ -4,9 +4,9 @@
 #include <set>
 
 #include "e2e/e2e_support.h"
+#include "host/image_files.h"
 #include "host/png_read.h"
 #include "image/default_image.h"
-#include "image/image_file.h"
 #include "image/layout.h"
 
 namespace {
@@ -85,7 +85,7 @@ TEST_F(IntroplayTest, ASongSoundsInTheWavAndItsChangesAreEvents) {
     image.setU16(kNoteEvents + 2, 480);   // ten ticks
     image.setU8(kNoteEvents + 5, 0x00);   // then a rest
     image.setU16(kNoteEvents + 6, 240);
-    intro::saveImageFile(image, path("song.img"));
+    host::saveImageFile(image, path("song.img"));
 
     const Result r = run("song.img --headless --until 3 --wav s.wav --events e.jsonl");
     ASSERT_EQ(r.status, 0) << r.err;

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "e2e/e2e_support.h"
+#include "host/image_files.h"
 #include "host/png_read.h"
 #include "image/default_image.h"
-#include "image/image_file.h"
 #include "image/layout.h"
 
 namespace {
@@ -88,7 +88,7 @@ protected:
     void SetUp() override {
         IntroplayTest::SetUp();
         image_ = scriptedImage();
-        intro::saveImageFile(image_, path("scripted.img"));
+        host::saveImageFile(image_, path("scripted.img"));
     }
     intro::IntroImage image_;
 };

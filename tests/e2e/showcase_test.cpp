@@ -6,8 +6,8 @@
 #include <string>
 
 #include "e2e/e2e_support.h"
+#include "host/image_files.h"
 #include "host/png_read.h"
-#include "image/image_file.h"
 #include "image/layout.h"
 
 namespace {
@@ -29,7 +29,7 @@ class Showcase : public IntroplayTest {
 protected:
     void SetUp() override {
         IntroplayTest::SetUp();
-        image_ = intro::loadImageFile(INTRO_BINARY_DIR "/examples/showcase.img");
+        image_ = host::loadImageFile(INTRO_BINARY_DIR "/examples/showcase.img");
     }
     uint8_t picture(int x, int y) const { return image_.u8(kPicturePixels + kWidth * y + x); }
     // Whether the frame shows the bare picture at (x, y); colours that

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "host/atomic_output.h"
+#include "host/image_files.h"
 #include "image/default_image.h"
-#include "image/image_file.h"
 
 namespace host {
 namespace {
@@ -48,6 +49,8 @@ class AppendedImage : public ::testing::Test {
         try {
             f();
         } catch (const intro::ImageFileError& e) {
+            return e.what();
+        } catch (const OutputError& e) {
             return e.what();
         }
         return "(no error)";
@@ -166,7 +169,7 @@ TEST_F(AppendedImage, StandalonePlayerUsesItsImage) {
     ASSERT_EQ(run("--write-image appended.img"), 0);
     EXPECT_EQ(read(dir_ / "appended.img"), intro::imageToBytes(image_));
 
-    intro::saveImageFile(intro::makeDefaultImage(), dir_ / "given.img");
+    host::saveImageFile(intro::makeDefaultImage(), dir_ / "given.img");
     ASSERT_EQ(run("given.img --write-image again.img"), 0);
     EXPECT_EQ(read(dir_ / "again.img"), intro::imageToBytes(intro::makeDefaultImage()));
 

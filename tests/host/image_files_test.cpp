@@ -1,10 +1,11 @@
-#include "image/image_file.h"
+#include "host/image_files.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 
+#include "host/atomic_output.h"
 #include "image/default_image.h"
 
 namespace {
@@ -15,11 +16,12 @@ using intro::IntroImage;
 using intro::kImageFileSize;
 
 class ImageFileTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("image_file_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("image_file_test_" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -32,12 +34,13 @@ protected:
     }
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
         return names;
     }
     static std::string errorOf(const fs::path& p) {
         try {
-            intro::loadImageFile(p);
+            host::loadImageFile(p);
         } catch (const ImageFileError& e) {
             return e.what();
         }
@@ -54,7 +57,7 @@ TEST_F(ImageFileTest, SaveThenLoadGivesTheSameImageInBlockOrder) {
     image.exitBanner.front() = 0x33;
     image.exitBanner.back() = 0x44;
     const fs::path p = dir_ / "a.img";
-    intro::saveImageFile(image, p);
+    host::saveImageFile(image, p);
 
     EXPECT_EQ(fs::file_size(p), kImageFileSize);
     std::ifstream in(p, std::ios::binary);
@@ -64,7 +67,7 @@ TEST_F(ImageFileTest, SaveThenLoadGivesTheSameImageInBlockOrder) {
     EXPECT_EQ(raw[intro::kBlocksSize], 0x33);  // the ExitBanner comes last
     EXPECT_EQ(raw[kImageFileSize - 1], 0x44);
 
-    const IntroImage back = intro::loadImageFile(p);
+    const IntroImage back = host::loadImageFile(p);
     EXPECT_EQ(back.blocks, image.blocks);
     EXPECT_EQ(back.exitBanner, image.exitBanner);
     EXPECT_EQ(entries(), std::vector<std::string>{"a.img"});  // no temporary left over
@@ -86,23 +89,23 @@ TEST_F(ImageFileTest, WrongSizesAndUnreadableFilesNameTheFileAndTheReason) {
 TEST_F(ImageFileTest, FailedSaveLeavesNoPartialFileAndKeepsTheOldOne) {
     const IntroImage image = intro::makeDefaultImage();
     // Into a directory that does not exist: nothing appears anywhere.
-    EXPECT_THROW(intro::saveImageFile(image, dir_ / "nowhere" / "a.img"), ImageFileError);
+    EXPECT_THROW(host::saveImageFile(image, dir_ / "nowhere" / "a.img"), host::OutputError);
     EXPECT_TRUE(entries().empty());
 
-    // Over a directory: the rename fails, the temporary goes, the target stays.
+    // Over a directory: refused before anything is written.
     fs::create_directories(dir_ / "taken" / "inside");
     try {
-        intro::saveImageFile(image, dir_ / "taken");
+        host::saveImageFile(image, dir_ / "taken");
         ADD_FAILURE() << "saved over a directory";
-    } catch (const ImageFileError& e) {
-        EXPECT_NE(std::string(e.what()).find("taken: cannot be written"), std::string::npos);
+    } catch (const host::OutputError& e) {
+        EXPECT_EQ(std::string(e.what()), (dir_ / "taken").string() + ": is a directory");
     }
     EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
     EXPECT_TRUE(fs::is_directory(dir_ / "taken" / "inside"));
 
     // Over an existing file: replaced whole.
     const fs::path old = write("old.img", 10);
-    intro::saveImageFile(image, old);
+    host::saveImageFile(image, old);
     EXPECT_EQ(fs::file_size(old), kImageFileSize);
 }
 

@@ -1,0 +1,150 @@
+#include "authoring/project_inputs.h"
+
+#include "authoring/project_build.h"
+#include "host/input_file.h"
+
+namespace intro::authoring {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string lowerExtension(const fs::path& p) {
+    std::string e = p.extension().string();
+    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return e;
+}
+
+InputKind songKind(const Manifest& m) {
+    const SongKind kind =
+        m.songKind.value_or(lowerExtension(*m.song) == ".mml"     ? SongKind::Mml
+                            : lowerExtension(*m.song) == ".notes" ? SongKind::Notes
+                                                                  : SongKind::Midi);
+    switch (kind) {
+        case SongKind::Mml:
+            return InputKind::Mml;
+        case SongKind::Notes:
+            return InputKind::NoteList;
+        case SongKind::Midi:
+            break;
+    }
+    return InputKind::Midi;
+}
+
+// The first of the keys that the manifest gives.
+std::string givenKey(const Manifest& m, std::initializer_list<const char*> keys) {
+    for (const char* key : keys)
+        if (m.places.count(key)) return key;
+    return *keys.begin();
+}
+
+// "manifest.toml: line 3, column 1: script: "
+std::string prefix(const Manifest& m, const ProjectInput& input) {
+    std::string text = m.file.empty() ? std::string() : m.file.string() + ": ";
+    if (!input.place.empty()) text += input.place + ": ";
+    return text + input.key + ": ";
+}
+
+const ProjectInput& inputFor(const std::vector<ProjectInput>& inputs, const fs::path& file) {
+    for (const ProjectInput& input : inputs)
+        if (input.path == file) return input;
+    throw std::logic_error(file.string() + " is not a file the manifest names");
+}
+
+}  // namespace
+
+uint64_t inputLimit(InputKind kind) {
+    constexpr uint64_t kMiB = 1 << 20;
+    switch (kind) {
+        case InputKind::Midi:
+            return 16 * kMiB;  // controller data can be far more than the notes
+        case InputKind::Picture:
+            return 32 * kMiB;  // room for metadata and colour profiles
+        case InputKind::FontSheet:
+            return 4 * kMiB;
+        case InputKind::Manifest:
+        case InputKind::Script:
+        case InputKind::Mml:
+        case InputKind::NoteList:
+        case InputKind::PsfFont:
+            break;
+    }
+    return kMiB;
+}
+
+const char* inputKindName(InputKind kind) {
+    switch (kind) {
+        case InputKind::Manifest:
+            return "a manifest";
+        case InputKind::Script:
+            return "a script";
+        case InputKind::Picture:
+            return "a picture";
+        case InputKind::Mml:
+            return "an MML song";
+        case InputKind::Midi:
+            return "a MIDI song";
+        case InputKind::NoteList:
+            return "a note list";
+        case InputKind::PsfFont:
+            return "a PSF font";
+        case InputKind::FontSheet:
+            return "a font sheet";
+    }
+    return "an input";
+}
+
+std::vector<ProjectInput> projectInputs(const Manifest& m) {
+    std::vector<ProjectInput> inputs;
+    const auto add = [&](const std::string& key, const fs::path& path, InputKind kind) {
+        const auto place = m.places.find(key);
+        inputs.push_back({key, place == m.places.end() ? "" : place->second, path, kind});
+    };
+    if (m.script) add("script", *m.script, InputKind::Script);
+    if (m.picture)
+        add(givenKey(m, {"picture.file", "picture"}), m.picture->file, InputKind::Picture);
+    if (m.song)
+        add(givenKey(m, {"song.file", "song.mml", "song.midi", "song.notes"}), *m.song,
+            songKind(m));
+    for (const auto& [slot, file] : m.fonts)
+        add("fonts.slot" + std::to_string(slot), file,
+            lowerExtension(file) == ".png" ? InputKind::FontSheet : InputKind::PsfFont);
+    return inputs;
+}
+
+void confineProjectInputs(const Manifest& m) {
+    std::error_code ec;
+    const fs::path root = fs::canonical(m.directory.empty() ? fs::path(".") : m.directory, ec);
+    if (ec)
+        throw ProjectError(m.directory.string() + ": the project's folder cannot be found (" +
+                           ec.message() + ")");
+    for (const ProjectInput& input : projectInputs(m)) {
+        const fs::path real = fs::weakly_canonical(input.path, ec);
+        const fs::path inside = ec ? fs::path("..") : real.lexically_relative(root);
+        if (!inside.empty() && *inside.begin() != "..") continue;
+        throw ProjectError(prefix(m, input) + (ec ? input.path : real).string() +
+                           " lies outside the project's folder " + root.string() +
+                           " (--allow-outside allows it)");
+    }
+}
+
+std::vector<uint8_t> readProjectInput(const Manifest& m, const fs::path& file) {
+    const std::vector<ProjectInput> inputs = projectInputs(m);
+    const ProjectInput& input = inputFor(inputs, file);
+    // A key given as "" names the project's folder itself.
+    if (file == m.directory / "") throw ProjectError(prefix(m, input) + "the file name is empty");
+    try {
+        return host::readInputFile(file, inputLimit(input.kind), inputKindName(input.kind));
+    } catch (const host::InputFileError& e) {
+        throw ProjectError(prefix(m, input) + e.what());
+    }
+}
+
+std::vector<host::NamedFile> namedInputs(const Manifest& m) {
+    std::vector<host::NamedFile> files;
+    if (!m.file.empty()) files.push_back({"the manifest", m.file});
+    for (const ProjectInput& input : projectInputs(m)) files.push_back({input.key, input.path});
+    return files;
+}
+
+}  // namespace intro::authoring
