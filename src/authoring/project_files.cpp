@@ -28,7 +28,7 @@ ProjectFiles::ProjectFiles(fs::path dir, const std::vector<std::string>& names, 
             } catch (const host::OutputError& e) {
                 throw ProjectError(e.what());
             }
-            targets.push_back({"the project's", target});
+            targets.push_back({"the output", target});
         }
         try {
             host::checkOutputPaths(inputs, targets);

@@ -282,6 +282,10 @@ struct Placed {
 // old bytes then stand under the temporary name until all are done), or
 // moved to a name nothing holds. Returns 0 or the error.
 int putInPlace(const std::string& temporary, const fs::path& real, Placed::Undo& undo) {
+    // What was checked before the work may have changed since; an exchange
+    // would take a directory that now stands there for the old file.
+    struct stat now {};
+    if (::lstat(real.c_str(), &now) == 0 && S_ISDIR(now.st_mode)) return EISDIR;
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, real.c_str(), RENAME_EXCHANGE) == 0) {
         undo = Placed::Undo::SwapBack;
         return 0;

@@ -47,6 +47,7 @@ Identity inputIdentity(const fs::path& path) {
 }
 
 Identity outputIdentity(const NamedFile& file) {
+    if (file.path.empty()) throw OutputError(file.role + ": an empty path names no file");
     OutputPlace place;
     try {
         place = locateOutput(file.path);

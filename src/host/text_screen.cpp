@@ -91,7 +91,8 @@ DosScreen loadDosScreen(const std::filesystem::path& path) {
     try {
         bytes = readInputFile(path, kMaxBytes, "a text screen");
     } catch (const InputFileError& e) {
-        throw UsageError(std::string("introplay: --dos-screen ") + e.what());
+        throw UsageError(std::string("introplay: --dos-screen") + (e.path().empty() ? ": " : " ") +
+                         e.what());
     }
     return dosScreenFromText(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path.string());

@@ -179,7 +179,11 @@ TEST_F(AppendedImage, StandalonePlayerUsesItsImage) {
     EXPECT_EQ(run("--write-image damaged.img"), 2);
     const auto err = read(dir_ / "err.txt");
     const std::string message(err.begin(), err.end());
-    EXPECT_NE(message.find("damaged appended image: its checksum is"), std::string::npos)
+    // Named by the program's own file, not by the kernel's link to it.
+    EXPECT_EQ(message.rfind("introplay: " + fs::canonical(demo).string() +
+                                ": damaged appended image: its checksum is",
+                            0),
+              0u)
         << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_FALSE(fs::exists(dir_ / "damaged.img"));
