@@ -17,6 +17,8 @@ if [[ "${1:-}" == "--tests" ]]; then
     libgtest-dev libgmock-dev libbenchmark-dev
     # the window's end-to-end tests
     xvfb xauth xdotool x11-apps
+    # the short fuzz runs
+    clang libclang-rt-14-dev
   )
 fi
 
