@@ -12,9 +12,9 @@
 
 #include "host/event_log.h"
 #include "host/headless_recorder.h"
+#include "host/image_files.h"
 #include "host/introplay_app.h"
 #include "image/default_image.h"
-#include "image/image_file.h"
 #include "pc/timeline.h"
 
 namespace {
@@ -109,7 +109,7 @@ TEST_P(SlicedSessionTest, GivesTheBytesOfTheHeadlessRunOfItsKeys) {
     const intro::IntroImage image =
         std::string(c.name) == "built-in"
             ? intro::makeDefaultImage()
-            : intro::loadImageFile(INTRO_BINARY_DIR "/examples/showcase.img");
+            : host::loadImageFile(INTRO_BINARY_DIR "/examples/showcase.img");
     const fs::path sliced = freshDir(std::string(c.name) + "_sliced");
     const fs::path whole = freshDir(std::string(c.name) + "_whole");
     const fs::path cli = freshDir(std::string(c.name) + "_cli");
