@@ -192,8 +192,7 @@ TEST_F(CarefulFiles, IntroplayRefusesOutputsThatWouldDestroyAFileBeforeAnyWork) 
               {{kRun, "--key-at", "1", "--wav", ""},
                2,
                "introplay: --wav: an empty path names no file"},
-              // Sinks take any number of outputs; names up to the limit are taken.
-              {{kRun, "--key-at", "1", "--wav", "/dev/null", "--events", "/dev/null"}, 0, ""},
+              // Names up to the file system's limit are taken.
               {{kRun, "--key-at", "1", "--wav", longName}, 0, "", {longName}},
           });
 }
@@ -426,29 +425,35 @@ TEST_F(CarefulFiles, ExtractWritesTheWholeProjectOrNothing) {
     EXPECT_TRUE(fs::is_empty(path("disk")));
 }
 
-TEST_F(CarefulFiles, AFullDiskOrDeviceIsAnErrorAndLeavesNothing) {
+// The devices are made in the test's own folder: the system's are never
+// written to.
+TEST_F(CarefulFiles, DevicesAreWrittenInPlaceAndAFullDiskOrDeviceIsAnError) {
     fresh();
     if (!mountSmallDisk("disk", "64k")) GTEST_SKIP() << "no tmpfs can be mounted here (not root)";
     ASSERT_EQ(::mknod(path("full").c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0);
+    ASSERT_EQ(::mknod(path("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
     put("disk/kept.wav", "old");
     struct Case {
         std::vector<std::string> args;
+        int status;
         std::string line;
     };
+    const std::string full = ": cannot be written (No space left on device)";
     const Case cases[] = {
-        {{kRun, "--key-at", "5", "--wav", "disk/kept.wav"},
-         "introplay: disk/kept.wav: cannot be written (No space left on device)"},
+        {{kRun, "--key-at", "5", "--wav", "disk/kept.wav"}, 2, "introplay: disk/kept.wav" + full},
         {{kRun, "--key-at", "5", "--events", "disk/e.jsonl", "--wav", "disk/w.wav"},
-         "introplay: disk/w.wav: cannot be written (No space left on device)"},
-        {{kRun, "--key-at", "5", "--wav", "full"},
-         "introplay: full: cannot be written (No space left on device)"},
-        {{"--write-image", "full"}, "introplay: full: cannot be written (No space left on device)"},
+         2,
+         "introplay: disk/w.wav" + full},
+        {{kRun, "--key-at", "5", "--wav", "full"}, 2, "introplay: full" + full},
+        {{"--write-image", "full"}, 2, "introplay: full" + full},
+        // A sink takes any number of outputs.
+        {{kRun, "--key-at", "1", "--wav", "null", "--events", "null"}, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(describe(c.args));
         const e2e::ToolEnd end = e2e::runTool(kIntroplay, c.args, work_, root_ / "capture");
-        EXPECT_EQ(end.code, 2);
-        EXPECT_EQ(end.err, c.line + "\n");
+        EXPECT_EQ(end.code, c.status);
+        EXPECT_EQ(end.err, c.line.empty() ? "" : c.line + "\n");
         std::set<std::string> onDisk;
         for (const auto& e : fs::directory_iterator(path("disk")))
             onDisk.insert(e.path().filename().string());
@@ -456,6 +461,7 @@ TEST_F(CarefulFiles, AFullDiskOrDeviceIsAnErrorAndLeavesNothing) {
         EXPECT_EQ(slurp("disk/kept.wav"), "old");
     }
     EXPECT_TRUE(fs::is_character_file(path("full")));
+    EXPECT_TRUE(fs::is_character_file(path("null")));
 }
 
 TEST_F(CarefulFiles, ASignalDuringARunRemovesItsTemporariesAndEndsByThatSignal) {
