@@ -27,7 +27,7 @@ IntroImage benchImage() {
 }
 
 class RefreshCounter : public pc::Observer {
-public:
+   public:
     RefreshCounter(pc::PcModel& model, bool render) : model_(model), render_(render) {}
     void onRefresh(uint64_t, uint64_t) override {
         ++refreshes;
@@ -35,14 +35,26 @@ public:
     }
     uint64_t refreshes = 0;
 
-private:
+   private:
     pc::PcModel& model_;
     bool render_;
     pc::Frame frame_;
 };
 
-void playFor(benchmark::State& state, bool render) {
-    const IntroImage source = benchImage();
+// The busiest the intro can be: all sixteen cycling slots step on every
+// frame, each over 120 entries, turning alternately down and up.
+IntroImage busiestImage() {
+    IntroImage image = benchImage();
+    for (unsigned s = 0; s < kCycleSlots; ++s) {
+        kCycleFirst.set(image, s, static_cast<uint8_t>(8 * s));
+        kCycleLast.set(image, s, static_cast<uint8_t>(8 * s + 119));
+        kCycleDelay.set(image, s, 0);
+        kCycleDirection.set(image, s, static_cast<uint8_t>(s & 1));
+    }
+    return image;
+}
+
+void playFor(benchmark::State& state, const IntroImage& source, bool render) {
     const uint64_t emulatedNs = 60'000'000'000ull;  // one minute of the intro
     uint64_t refreshes = 0;
     for (auto _ : state) {
@@ -61,12 +73,18 @@ void playFor(benchmark::State& state, bool render) {
     }
     state.counters["refreshes_per_s"] =
         benchmark::Counter(static_cast<double>(refreshes), benchmark::Counter::kIsRate);
+    // Emulated time over host time.
+    state.counters["realtime_x"] = benchmark::Counter(
+        static_cast<double>(emulatedNs) / 1e9 * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
 }
 
-void BM_HeadlessNoOutput(benchmark::State& state) { playFor(state, false); }
-void BM_HeadlessFrameEveryRefresh(benchmark::State& state) { playFor(state, true); }
+void BM_HeadlessNoOutput(benchmark::State& state) { playFor(state, benchImage(), false); }
+void BM_HeadlessFrameEveryRefresh(benchmark::State& state) { playFor(state, benchImage(), true); }
+void BM_HeadlessBusiestCycling(benchmark::State& state) { playFor(state, busiestImage(), false); }
 
 BENCHMARK(BM_HeadlessNoOutput)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadlessFrameEveryRefresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessBusiestCycling)->Unit(benchmark::kMillisecond);
 
 }  // namespace

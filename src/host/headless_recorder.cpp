@@ -7,24 +7,25 @@ namespace host {
 
 HeadlessRecorder::HeadlessRecorder(const pc::PcModel& model, const Options& options,
                                    std::ostream& out)
-    : model_(model), out_(out), shots_(options.screenshots, pc::scanoutStartNs) {
+    : model_(model), out_(out), shots_(options.screenshots) {
     if (options.wav) wav_.emplace(*options.wav, kSampleRate);
     if (options.events) events_.emplace(*options.events);
 }
 
-void HeadlessRecorder::onRefresh(uint64_t /*timeNs*/, uint64_t index) {
-    for (const auto& due : shots_.takeDue(index)) shoot(due, due.refreshIndex == index);
+// A screenshot at T shows the picture complete by T: that of a refresh that
+// began less than two refreshes before T (two of mode 13h's, the longer).
+bool HeadlessRecorder::wantsPicture(uint64_t /*index*/) {
+    return shots_.anyBefore(model_.now() + pc::refreshStartNs(0x13, 2));
 }
 
-void HeadlessRecorder::shoot(const ScreenshotSchedule::Due& due, bool live) {
-    if (live) {
-        model_.renderFrame(frame_);
-    } else {
-        // Its refresh went by unannounced or never came: what the display
-        // shows now, with the blink phase of that refresh.
-        model_.vga().render(frame_, due.refreshIndex);
-    }
-    writePng(due.request.file, frame_);
+// No picture completes between fromNs and toNs: the one standing now is the
+// one shown at every time in between.
+void HeadlessRecorder::onAdvance(uint64_t /*fromNs*/, uint64_t toNs) {
+    for (const auto& request : shots_.takeBefore(toNs)) shoot(request, model_.picture());
+}
+
+void HeadlessRecorder::shoot(const ScreenshotRequest& request, const pc::Frame& picture) {
+    writePng(request.file, picture);
 }
 
 void HeadlessRecorder::onSound(std::span<const int16_t> samples) {
@@ -53,7 +54,15 @@ void HeadlessRecorder::onStdout(uint64_t /*timeNs*/, uint8_t character) {
 }
 
 void HeadlessRecorder::finish(uint64_t endNs, bool ended, uint8_t code) {
-    for (const auto& due : shots_.takeRest()) shoot(due, false);
+    for (const auto& request : shots_.takeRest()) {
+        if (request.timeNs <= endNs) {
+            shoot(request, model_.picture());
+        } else {
+            // After the intro has ended: the display it leaves, drawn whole.
+            model_.vga().render(frame_, model_.refreshIndex());
+            shoot(request, frame_);
+        }
+    }
     if (wav_) wav_->finish();
     if (events_) {
         if (ended) events_->end(endNs, code);

@@ -1,7 +1,7 @@
 // The recorder: watches a run and writes what was asked for, as the timeline
-// reaches it. Screenshots are rendered only for the refreshes they show;
-// sound and events stream to their files, so memory stays flat however long
-// the run. Standard output gets what the player writes through DOS.
+// reaches it. Pictures are drawn only for the refreshes a screenshot may
+// show; sound and events stream to their files, so memory stays flat however
+// long the run. Standard output gets what the player writes through DOS.
 #pragma once
 
 #include <optional>
@@ -26,7 +26,8 @@ class HeadlessRecorder : public SessionObserver {
     // What it needs the Session to render: the sound, for --wav.
     Session::Wants wants() const { return {false, wav_.has_value()}; }
 
-    void onRefresh(uint64_t timeNs, uint64_t index) override;
+    bool wantsPicture(uint64_t index) override;
+    void onAdvance(uint64_t fromNs, uint64_t toNs) override;
     void onSound(std::span<const int16_t> samples) override;
     void onSpeaker(uint64_t timeNs, uint8_t gate, uint16_t divisor) override;
     void onModeSet(uint64_t timeNs, uint8_t mode) override;
@@ -39,7 +40,7 @@ class HeadlessRecorder : public SessionObserver {
     void finish(uint64_t endNs, bool ended, uint8_t code);
 
    private:
-    void shoot(const ScreenshotSchedule::Due& due, bool live);
+    void shoot(const ScreenshotRequest& request, const pc::Frame& picture);
 
     const pc::PcModel& model_;
     std::ostream& out_;

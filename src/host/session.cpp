@@ -99,7 +99,7 @@ void Session::processEnded(uint8_t returnCode) {
     if (frontEnd_.pictures) {
         // No refresh shows what the player left on the screen before it
         // ended; the front end gets it as it stands.
-        model_->renderFrame(latest_.frame);
+        model_->vga().render(latest_.frame, model_->refreshIndex());
         latest_.timeNs = now_;
         latest_.refresh = model_->refreshIndex();
         havePicture_ = true;
@@ -129,13 +129,13 @@ void Session::takeSound(std::vector<int16_t>& out) {
     frontSound_.clear();
 }
 
-// A refresh's picture is complete when its scan-out begins (the model
-// announces it then); the next after the latest is that of the refresh under
-// way if its scan-out is still to come, else that of the next refresh.
-uint64_t Session::nextPictureNs() const {
-    const uint64_t current = model_->refreshIndex();
-    const uint64_t start = pc::scanoutStartNs(current);
-    return start > now_ ? start : pc::scanoutStartNs(current + 1);
+uint64_t Session::nextPictureNs() const { return model_->nextPictureNs(); }
+
+bool Session::wantsPicture(uint64_t index) {
+    if (wantsPictures()) return true;
+    bool wanted = false;  // every observer is asked
+    for (const Watcher& w : watchers_) wanted = w.observer->wantsPicture(index) || wanted;
+    return wanted;
 }
 
 void Session::onRefresh(uint64_t timeNs, uint64_t index) {

@@ -49,6 +49,9 @@ struct Picture {
 
 class SessionObserver : public pc::Observer {
    public:
+    // Observers that want every picture say so in their Wants; one that
+    // needs only some (the recorder's screenshots) answers here.
+    bool wantsPicture(uint64_t /*index*/) override { return false; }
     // Each refresh's picture as it is complete (to those that want pictures).
     virtual void onPicture(const Picture& /*picture*/) {}
     // The next samples of the run's sound (to those that want sound): one
@@ -127,6 +130,7 @@ class Session : private pc::Observer, private pc::RunControl {
     void pause();
 
     // The model's observer: everything goes on to every observer.
+    bool wantsPicture(uint64_t index) override;
     void onRefresh(uint64_t timeNs, uint64_t index) override;
     void onSpeaker(uint64_t timeNs, uint8_t gate, uint16_t divisor) override;
     void onModeSet(uint64_t timeNs, uint8_t mode) override;

@@ -15,7 +15,7 @@ constexpr uint16_t kTickCountHigh = bda::kTickCount + 2;
 void PcModel::biosSetVideoMode(uint8_t mode) {
     State& s = *state_;
     s.sync();
-    s.vga.setMode(mode);
+    s.setVideoMode(mode);
     s.biosData.recordModeSet(mode);
     if (s.observer) s.observer->onModeSet(s.now, mode);
 }
@@ -27,15 +27,23 @@ FarPtr PcModel::biosFontInfo(uint8_t selector) {
     State& s = *state_;
     s.sync();
     switch (selector) {
-        case 0: return s.vectors[0x1F];
-        case 1: return s.vectors[0x43];
-        case 2: return {VideoRom::kSegment, VideoRom::kFont8x14};
-        case 3: return {VideoRom::kSegment, VideoRom::kFont8x8};
-        case 4: return {VideoRom::kSegment, VideoRom::kFont8x8Upper};
+        case 0:
+            return s.vectors[0x1F];
+        case 1:
+            return s.vectors[0x43];
+        case 2:
+            return {VideoRom::kSegment, VideoRom::kFont8x14};
+        case 3:
+            return {VideoRom::kSegment, VideoRom::kFont8x8};
+        case 4:
+            return {VideoRom::kSegment, VideoRom::kFont8x8Upper};
         case 5:
-        case 7: return {VideoRom::kSegment, VideoRom::kAlternateTable};
-        case 6: return {VideoRom::kSegment, VideoRom::kFont8x16};
-        default: return {0, 0};
+        case 7:
+            return {VideoRom::kSegment, VideoRom::kAlternateTable};
+        case 6:
+            return {VideoRom::kSegment, VideoRom::kFont8x16};
+        default:
+            return {0, 0};
     }
 }
 
@@ -84,7 +92,8 @@ void PcModel::dosSetVector(uint8_t interrupt, FarPtr vector) {
     // host handlers (the BIOS's IRET, for one) does nothing when called.
     s.tickHandler = -1;
     for (int i = 0; i < s.hostHandlerCount; ++i)
-        if (vector == FarPtr{kHostHandlerSegment, static_cast<uint16_t>(kHostHandlerBase + 16 * i)}) s.tickHandler = i;
+        if (vector == FarPtr{kHostHandlerSegment, static_cast<uint16_t>(kHostHandlerBase + 16 * i)})
+            s.tickHandler = i;
 }
 
 void PcModel::dosWriteChar(uint8_t character) {

@@ -14,7 +14,9 @@ constexpr uint16_t kPitControl = 0x43;
 constexpr uint16_t kSpeakerPort = 0x61;
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 
-bool isVgaPort(uint16_t port) { return (port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5; }
+bool isVgaPort(uint16_t port) {
+    return (port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5;
+}
 }  // namespace
 
 // --- the timeline ---
@@ -28,15 +30,13 @@ PcModel::State::State() {
     vectors[0x1A] = {0xF000, 0xFE6E};
     vectors[0x1F] = {VideoRom::kSegment, VideoRom::kFont8x8Upper};
     vectors[0x43] = {VideoRom::kSegment, VideoRom::kFont8x16};
-    retraceEnd = retraceEndNs(refresh);
-    tick.step();  // tick 0 is the start itself; the first falls due one period later
-    updateNextEvent();
+    tick.step();        // tick 0 is the start itself; the first falls due one period later
+    updateNextEvent();  // refresh 0 begins at time 0
 }
 
 void PcModel::State::updateNextEvent() {
     const uint64_t key = nextKey < scheduledKeys.size() ? scheduledKeys[nextKey].timeNs : kNever;
-    const uint64_t scanout = scanoutPending ? retraceEnd : kNever;
-    nextEventNs = std::min({refresh.time(), scanout, tick.time(), key, stopNs});
+    nextEventNs = std::min({nextRefreshNs, visibleLinesEndNs, tick.time(), key, stopNs});
 }
 
 void PcModel::State::handleDueEvents() {
@@ -51,27 +51,19 @@ void PcModel::State::idleUntil(uint64_t target) {
     now = std::max(now, target);
 }
 
-// Events at the same time are handled refresh first, then the start of its
-// picture, then tick, then keystroke; the stop comes last, so a frame, a tick
-// or a key due at the stop time still happens. The frame of a refresh is taken
-// when its picture begins, after the retrace lines, as the beam would show it:
-// what the player changes during the retrace is in it.
+// Events at the same time are handled refresh first, then the end of its
+// visible lines, then tick, then keystroke; the stop comes last, so a frame, a
+// tick or a key due at the stop time still happens.
 void PcModel::State::handleNextEvent() {
     const uint64_t at = nextEventNs;
     if (at > reportedUntil) {
         if (observer) observer->onAdvance(reportedUntil, at);
         reportedUntil = at;
     }
-    if (refresh.time() == at) {
-        currentRefresh = refresh.index();
-        retraceEnd = retraceEndNs(refresh);
-        scanoutPending = true;
-        refresh.step();
-        updateNextEvent();
-    } else if (scanoutPending && retraceEnd == at) {
-        scanoutPending = false;
-        updateNextEvent();
-        if (observer) observer->onRefresh(at, currentRefresh);
+    if (nextRefreshNs == at) {
+        startRefresh();
+    } else if (visibleLinesEndNs == at) {
+        endVisibleLines(at);
     } else if (tick.time() == at) {
         tick.step();
         updateNextEvent();
@@ -94,6 +86,63 @@ void PcModel::State::stop() {
     stopNs = kNever;
     updateNextEvent();
     control->stopped();
+}
+
+// A refresh begins with its vertical retrace. Its picture is drawn when the
+// observer wants it; the picture that stands before refresh 0's is complete
+// is the display the player starts on.
+void PcModel::State::startRefresh() {
+    if (displayStarted) ++currentRefresh;
+    displayStarted = true;
+    beam.startNextRefresh();
+    const bool draw = observer == nullptr || observer->wantsPicture(currentRefresh);
+    if (draw && currentRefresh == 0) raster.showNow(vga, 0);
+    raster.beginRefresh(currentRefresh, draw);
+    visibleLinesEndNs = beam.lineStartNs(kFirstVisibleLine + kVisibleLines);
+    beamChanged();
+}
+
+// The times that follow from where the beam is, again after a change of the
+// line length.
+void PcModel::State::beamChanged() {
+    nextRefreshNs = beam.nextRefreshNs();
+    retraceEnd = beam.lineStartNs(kRetraceLines);
+    if (visibleLinesEndNs != kNever)
+        visibleLinesEndNs = beam.lineStartNs(kFirstVisibleLine + kVisibleLines);
+    nextLineNs =
+        raster.drawing()
+            ? beam.lineStartNs(kFirstVisibleLine + static_cast<unsigned>(raster.nextLine()))
+            : kNever;
+    updateNextEvent();
+}
+
+// The picture of the refresh is complete: the last visible line is done.
+void PcModel::State::endVisibleLines(uint64_t at) {
+    visibleLinesEndNs = kNever;
+    nextLineNs = kNever;
+    raster.complete(vga);
+    updateNextEvent();
+    if (observer) observer->onRefresh(at, currentRefresh);
+}
+
+void PcModel::State::drawLinesUntilNow() {
+    const unsigned started = beam.lineAt(now) + 1;  // lines whose start is at or before now
+    const unsigned visible =
+        std::clamp(started, kFirstVisibleLine, kFirstVisibleLine + kVisibleLines);
+    raster.drawUntil(vga, static_cast<int>(visible - kFirstVisibleLine));
+    nextLineNs = visible < kFirstVisibleLine + kVisibleLines ? beam.lineStartNs(visible) : kNever;
+}
+
+// A mode set switches the dot clock: the lines after the one under way take
+// the new mode's length.
+void PcModel::State::setVideoMode(uint8_t mode) {
+    drawStartedLines();
+    vga.setMode(mode);
+    const ExactTime line = scanLineLength(vga.mode());
+    if (line.ns != beam.lineLength().ns || line.part != beam.lineLength().part) {
+        beam.changeLineLength(line, beam.lineAt(now) + 1);
+        beamChanged();
+    }
 }
 
 // The BIOS timer interrupt: the count advances (back to 0 at midnight, with
@@ -142,7 +191,8 @@ void PcModel::setRunControl(RunControl* control) { state_->control = control; }
 
 void PcModel::loadTextScreen(const uint8_t (&characters)[25][80], int cursorRow, int cursorColumn) {
     for (int row = 0; row < 25; ++row)
-        for (int column = 0; column < 80; ++column) state_->vga.setTextCell(row, column, characters[row][column], 0x07);
+        for (int column = 0; column < 80; ++column)
+            state_->vga.setTextCell(row, column, characters[row][column], 0x07);
     cursorRow = std::clamp(cursorRow, 0, 24);
     cursorColumn = std::clamp(cursorColumn, 0, 79);
     state_->vga.setCursor(cursorRow, cursorColumn);
@@ -152,8 +202,9 @@ void PcModel::loadTextScreen(const uint8_t (&characters)[25][80], int cursorRow,
 void PcModel::scheduleKey(uint64_t timeNs, uint16_t key) {
     State& s = *state_;
     const auto from = s.scheduledKeys.begin() + static_cast<std::ptrdiff_t>(s.nextKey);
-    const auto at = std::upper_bound(from, s.scheduledKeys.end(), timeNs,
-                                     [](uint64_t t, const ScheduledKey& k) { return t < k.timeNs; });
+    const auto at =
+        std::upper_bound(from, s.scheduledKeys.end(), timeNs,
+                         [](uint64_t t, const ScheduledKey& k) { return t < k.timeNs; });
     s.scheduledKeys.insert(at, ScheduledKey{timeNs, key});
     s.updateNextEvent();
 }
@@ -172,7 +223,15 @@ void PcModel::setTickCount(uint32_t count) { state_->biosData.setTickCount(count
 
 uint64_t PcModel::now() const { return state_->now; }
 uint64_t PcModel::refreshIndex() const { return state_->currentRefresh; }
-void PcModel::renderFrame(Frame& out) const { state_->vga.render(out, state_->currentRefresh); }
+uint64_t PcModel::scanLineStartNs(unsigned line) const { return state_->beam.lineStartNs(line); }
+uint64_t PcModel::nextPictureNs() const {
+    const State& s = *state_;
+    if (!s.displayStarted) return s.beam.lineStartNs(kFirstVisibleLine + kVisibleLines);
+    if (s.visibleLinesEndNs != kNever) return s.visibleLinesEndNs;
+    return later(s.beam.lineStart(kLinesPerRefresh), s.beam.lineLength(), kFirstVisibleLine + kVisibleLines).ns;
+}
+void PcModel::renderFrame(Frame& out) const { out = state_->raster.latest(); }
+const Frame& PcModel::picture() const { return state_->raster.latest(); }
 const Vga& PcModel::vga() const { return state_->vga; }
 uint8_t PcModel::port61() const { return state_->pit.port61(); }
 uint16_t PcModel::speakerDivisor() const { return state_->pit.divisor(); }
@@ -186,6 +245,7 @@ void PcModel::out8(uint16_t port, uint8_t value) {
     State& s = *state_;
     s.sync();
     if (isVgaPort(port)) {
+        s.drawStartedLines();
         s.vga.writePort(port, value);
     } else if (port == kSpeakerPort) {
         if (s.pit.writePort61(value, s.now)) s.speakerChanged();
@@ -204,7 +264,7 @@ uint8_t PcModel::in8(uint16_t port) {
     if (port == kInputStatus1) {
         // Outside a retrace nothing can set the flag before the next refresh
         // starts: go there rather than spin.
-        if (!s.inRetrace()) s.idleUntil(s.refresh.time());
+        if (!s.inRetrace()) s.idleUntil(s.nextRefreshNs);
         value = s.vga.readInputStatus1(s.inRetrace());
     } else if (isVgaPort(port)) {
         value = s.vga.readPort(port);

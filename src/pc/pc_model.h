@@ -1,10 +1,18 @@
-// The PC the player runs on: one emulated timeline driving the VGA, the BIOS
-// tick with its INT 08h -> INT 1Ch chain, PIT channel 2 and the speaker gate,
-// the BIOS keyboard buffer and the DOS calls, behind the seam.
+// The PC the player runs on: one emulated timeline driving the VGA and the
+// display drawn line by line as the beam goes, the BIOS tick with its INT 08h
+// -> INT 1Ch chain, PIT channel 2 and the speaker gate, the BIOS keyboard
+// buffer and the DOS calls, behind the seam.
 //
 // Time is in nanoseconds from the start of the player. Work on the emulated
 // CPU is free except bus traffic (see bus_costs.h); polls of a status that
 // cannot change before the next event move time to that event.
+//
+// The display: each refresh is 449 scan lines from the start of its vertical
+// retrace (bus_costs.h), and each of its 400 visible lines shows video memory,
+// the DAC, the screen-off bit, the character generator and the mode as they
+// are when the beam starts that line. A refresh's picture is complete at the
+// end of its last visible line. Before refresh 0's is complete, the picture
+// is the display the player starts on.
 #pragma once
 
 #include <cstdint>
@@ -20,12 +28,18 @@ namespace pc {
 // What the front ends watch. Every call happens on the emulated timeline, from
 // inside a seam call of the player (so the model's state is consistent).
 class Observer {
-public:
+   public:
     virtual ~Observer() = default;
-    // Refresh number `index` (from 0) begins to scan out its picture at timeNs,
-    // the end of its two retrace lines: what the display shows during this
-    // refresh is the state now, changes made in the retrace included. A frame
-    // of it can be taken with PcModel::renderFrame now.
+    // Refresh `index` (from 0) begins, with its vertical retrace: should its
+    // picture be drawn? A picture not drawn is never complete, and the latest
+    // complete picture stays the one before. Drawing costs one pass over the
+    // picture; say no when nothing will look at it.
+    virtual bool wantsPicture(uint64_t /*index*/) { return true; }
+    // The picture of refresh `index` is complete at timeNs, the end of its
+    // last visible line (scan line 436): every line shows the display as it
+    // was when the beam started that line. PcModel::picture and renderFrame
+    // give it from now until the next picture is complete. Called for every
+    // refresh, drawn or not.
     virtual void onRefresh(uint64_t /*timeNs*/, uint64_t /*index*/) {}
     // Port 61h bits 0-1 or channel 2's divisor changed.
     virtual void onSpeaker(uint64_t /*timeNs*/, uint8_t /*gate*/, uint16_t /*divisor*/) {}
@@ -36,9 +50,12 @@ public:
     // A character written to DOS standard output.
     virtual void onStdout(uint64_t /*timeNs*/, uint8_t /*character*/) {}
     // Emulated time advances from `fromNs` to `toNs`: called before each event
-    // (a refresh, a tick, a keystroke, the stop) is handled, covering the time
-    // since the previous call, idle waits and bus costs alike; the calls tile
-    // the timeline. The window front end paces itself against the wall clock here.
+    // (a refresh, the end of its visible lines, a tick, a keystroke, the stop)
+    // is handled, covering the time since the previous call, idle waits and
+    // bus costs alike; the calls tile the timeline. Nothing that is shown
+    // completes in between, so the latest complete picture now is the one
+    // shown at any time in [fromNs, toNs). The window front end paces itself
+    // against the wall clock here.
     virtual void onAdvance(uint64_t /*fromNs*/, uint64_t /*toNs*/) {}
 };
 
@@ -57,12 +74,15 @@ public:
     [[noreturn]] virtual void processEnded(uint8_t returnCode) = 0;
 };
 
-// The start of display refresh `index` on the timeline, in ns (exact: refresh
-// k starts at floor(k x 359,200 clocks / 25.175 MHz)).
-uint64_t refreshStartNs(uint64_t index);
-// When refresh `index` begins to scan out its picture: its start plus the two
-// retrace lines.
-uint64_t scanoutStartNs(uint64_t index);
+// The display's timing when it has kept `mode` (13h or 03h) since time 0; the
+// model starts in text mode, and a mode set changes the length of the scan
+// lines after the one under way. Exact: scan line n of the run starts at
+// floor(n x line length).
+uint64_t scanLineStartNs(uint8_t mode, uint64_t refresh, unsigned line);
+// When refresh `index` starts: scan line 0, the start of its vertical retrace.
+uint64_t refreshStartNs(uint8_t mode, uint64_t index);
+// When the picture of refresh `index` is complete: the start of scan line 437.
+uint64_t pictureCompleteNs(uint8_t mode, uint64_t index);
 // The time of BIOS tick `index` (1-based: the first tick after start).
 uint64_t tickTimeNs(uint64_t index);
 
@@ -70,7 +90,7 @@ uint64_t tickTimeNs(uint64_t index);
 inline constexpr uint16_t kSpaceKey = 0x3920;
 
 class PcModel : public Seam {
-public:
+   public:
     PcModel();
     ~PcModel() override;
 
@@ -93,8 +113,19 @@ public:
     void setTickCount(uint32_t count);
 
     uint64_t now() const;
+    // The refresh under way (the last to have started its retrace).
     uint64_t refreshIndex() const;
-    // The display as it shows now.
+    // When scan line `line` (0-449) of the refresh under way starts; line 449
+    // is the next refresh's start.
+    uint64_t scanLineStartNs(unsigned line) const;
+    // When the next picture will be complete: that of the refresh under way
+    // if its visible lines are still to end, else the next refresh's (a mode
+    // set before then moves it by up to 63 ns).
+    uint64_t nextPictureNs() const;
+    // The latest complete picture (of the refreshes whose picture was drawn),
+    // with its indexed form: what the display shows now. picture() is valid
+    // until the next picture is complete; renderFrame copies it.
+    const Frame& picture() const;
     void renderFrame(Frame& out) const;
     const Vga& vga() const;
     uint8_t port61() const;
@@ -124,7 +155,7 @@ public:
     void readBlock(FarPtr source, uint8_t* destination, size_t count) override;
     void writeBlock(FarPtr destination, const uint8_t* source, size_t count) override;
 
-private:
+   private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -5,9 +5,13 @@
 // Time moves in two ways: a seam call spends its bus cost, or a poll of a
 // status that cannot change before the next event moves straight to that
 // event. Either way every event that falls due is handled in time order, at
-// the seam call that reaches it: refresh starts, BIOS ticks, scheduled
-// keystrokes and the stop time. nextEventNs is the earliest of them, so the
-// common case costs one comparison.
+// the seam call that reaches it: refresh starts, the ends of their visible
+// lines, BIOS ticks, scheduled keystrokes and the stop time. nextEventNs is
+// the earliest of them, so the common case costs one comparison.
+//
+// While a picture is drawn, nextLineNs is the start of its next visible line:
+// a call that could change what is shown first draws the lines whose start
+// has passed (one more comparison), and a block copy is cut at line starts.
 #pragma once
 
 #include <array>
@@ -19,6 +23,7 @@
 #include "pc/keyboard_buffer.h"
 #include "pc/pc_model.h"
 #include "pc/pit_speaker.h"
+#include "pc/raster.h"
 #include "pc/timeline.h"
 #include "pc/video_rom.h"
 
@@ -53,11 +58,17 @@ struct PcModel::State {
     uint64_t now = 0;
     uint64_t reportedUntil = 0;  // onAdvance has been told up to here
     uint64_t nextEventNs = 0;
-    ExactSteps refresh = refreshSteps();  // stands on the next refresh to start
+    Beam beam{scanLineLength(vga.mode())};
+    bool displayStarted = false;  // refresh 0 has begun
     uint64_t currentRefresh = 0;
-    uint64_t retraceEnd = 0;  // of the current refresh
-    bool scanoutPending = false;  // the current refresh's picture has not begun yet
-    ExactSteps tick = tickSteps();  // stands on the next tick to fall due
+    uint64_t nextRefreshNs = 0;
+    uint64_t retraceEnd = 0;              // of the current refresh
+    uint64_t visibleLinesEndNs = kNever;  // of the current refresh, until handled
+    ExactSteps tick = tickSteps();        // stands on the next tick to fall due
+
+    // --- the display ---
+    Raster raster;
+    uint64_t nextLineNs = kNever;
     std::vector<ScheduledKey> scheduledKeys;
     size_t nextKey = 0;
     uint64_t stopNs = kNever;
@@ -94,6 +105,9 @@ struct PcModel::State {
     void handleDueEvents();
     void handleNextEvent();
     void updateNextEvent();
+    void startRefresh();
+    void endVisibleLines(uint64_t at);
+    void beamChanged();
     void deliverPendingTicks();
     void runTick();
     void enterKey(uint16_t key);
@@ -102,6 +116,14 @@ struct PcModel::State {
     void speakerChanged();
 
     bool inRetrace() const { return now < retraceEnd; }
+
+    // Before a change that could alter what is shown: the lines the beam has
+    // started show the state as it was.
+    void drawStartedLines() {
+        if (now >= nextLineNs) drawLinesUntilNow();
+    }
+    void drawLinesUntilNow();
+    void setVideoMode(uint8_t mode);
 
     // --- memory ---
     uint8_t readLinear(uint32_t linear);

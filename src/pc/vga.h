@@ -1,7 +1,7 @@
-// The VGA adapter: DAC, sequencer, graphics controller, attribute mapping,
-// four planes of video memory decoded through the registers, and scan-out of
-// the current state to RGB. It knows nothing of time: the timeline tells it
-// whether the display is in vertical retrace.
+// The VGA adapter: DAC, sequencer, graphics controller, attribute mapping and
+// four planes of video memory decoded through the registers. It knows nothing
+// of time: the timeline tells it whether the display is in vertical retrace,
+// and the scan-out (scanout.h) reads its state line by line.
 //
 // What is modelled is what DOS-era programs of this kind use: write mode 0
 // only (the byte goes unchanged to every plane Map Mask enables: no
@@ -59,10 +59,9 @@ class Vga {
     uint8_t textAttribute(int row, int column) const;
     void setTextCell(int row, int column, uint8_t character, uint8_t attribute);
 
-    // The display as it shows now: 320 x 200 in mode 13h, 720 x 400 in text
-    // mode; black while the screen-off bit is set. refreshCount drives the
-    // blink of attribute bit 7 and of the cursor: each shows for 16
-    // refreshes and hides for 16, as on VGA hardware.
+    // The whole display as the current state shows it (every line drawn from
+    // the state now): 320 x 200 in mode 13h, 720 x 400 in text mode. The
+    // number of the refresh drives the blinking (see ScanOut).
     void render(Frame& out, uint64_t refreshCount) const;
 
     // Raw state, for tests and the model.
@@ -77,6 +76,15 @@ class Vga {
     // so this is a copy gathered at the call, valid until the next call.
     const uint8_t* plane(int n) const;
     bool screenOff() const { return (sequencer_[1] & 0x20) != 0; }
+    // With the attribute controller's palette address source clear, the
+    // display shows only the overscan colour.
+    bool paletteSourceOn() const { return (attributeIndex_ & 0x20) != 0; }
+    // The four planes as stored (see memory_).
+    const uint8_t* videoMemory() const { return memory_.data(); }
+    // Changes whenever anything that decides the colours shown may have
+    // changed: the DAC, the pel mask, the attribute and sequencer registers,
+    // a mode set.
+    uint64_t colourGeneration() const { return colourGeneration_; }
 
    private:
     // How processor accesses are routed, from the current register values.
@@ -87,8 +95,6 @@ class Vga {
     void writeCrtc(uint8_t value);
     void loadTextMode(bool clearMemory);
     void loadGraphicsMode(bool clearMemory);
-    void renderGraphics(Frame& out) const;
-    void renderText(Frame& out, uint64_t refreshCount) const;
 
     uint8_t mode_ = 0x03;
     // Video memory: 4 planes x 64 KB, interleaved: plane p, offset o at 4*o+p.
@@ -111,6 +117,7 @@ class Vga {
     uint8_t crtcIndex_ = 0;
     uint8_t miscOutput_ = 0x67;
     int cursorRow_ = 0, cursorColumn_ = 0;
+    uint64_t colourGeneration_ = 0;
 };
 
 }  // namespace pc

@@ -118,6 +118,7 @@ void Vga::setMode(uint8_t mode) {
             return;  // a mode this adapter model does not offer: nothing changes
     }
     mode_ = mode & 0x7F;
+    ++colourGeneration_;
     // The BIOS leaves every index register, the DAC and the attribute
     // flip-flop in a known state, with the palette address source set.
     sequencerIndex_ = 0;

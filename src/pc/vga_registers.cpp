@@ -19,6 +19,7 @@ void Vga::writePort(uint16_t port, uint8_t value) {
     switch (port) {
         case 0x3C0:
             writeAttribute(value);
+            ++colourGeneration_;
             break;
         case 0x3C2:
             miscOutput_ = value;
@@ -28,9 +29,11 @@ void Vga::writePort(uint16_t port, uint8_t value) {
             break;
         case 0x3C5:
             sequencer_[sequencerIndex_] = value;
+            ++colourGeneration_;  // Clocking Mode holds the screen-off bit
             break;
         case 0x3C6:
             pelMask_ = value;
+            ++colourGeneration_;
             break;
         case 0x3C7:
             dacReadIndex_ = value;
@@ -45,6 +48,7 @@ void Vga::writePort(uint16_t port, uint8_t value) {
         case 0x3C9:
             // The DAC keeps 6 bits a component; the index moves on after blue.
             dac_[3 * dacWriteIndex_ + dacComponent_] = value & 0x3F;
+            ++colourGeneration_;
             if (++dacComponent_ == 3) {
                 dacComponent_ = 0;
                 ++dacWriteIndex_;

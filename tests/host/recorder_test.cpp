@@ -32,38 +32,39 @@ uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t{b[at + 3]} << 24;
 }
 
-TEST(ScreenshotTimingTest, ATimeBelongsToTheRefreshThatHasStartedByThen) {
-    const auto start = [](uint64_t k) { return pc::refreshStartNs(k); };
-    for (const uint64_t k : {uint64_t{0}, uint64_t{1}, uint64_t{70}, uint64_t{1007}, uint64_t{123'456'789}}) {
-        const uint64_t t = pc::refreshStartNs(k);
-        EXPECT_EQ(host::refreshIndexAt(t, start), k);  // the very start belongs to it
-        EXPECT_EQ(host::refreshIndexAt(pc::refreshStartNs(k + 1) - 1, start), k);
-        if (k > 0) {
-            EXPECT_EQ(host::refreshIndexAt(t - 1, start), k - 1);
-        }
-    }
-
-    // Taken in time order; one whose refresh went by unannounced comes with
-    // the next one that is.
-    host::ScreenshotSchedule schedule({{3'000'000'000, "late.png"}, {100, "first.png"}, {50'000'000, "mid.png"}},
-                                      start);
-    EXPECT_EQ(schedule.takeDue(0).size(), 1u);
-    const auto mid = schedule.takeDue(10);
-    ASSERT_EQ(mid.size(), 1u);
-    EXPECT_EQ(mid[0].request.file, "mid.png");
-    EXPECT_EQ(mid[0].refreshIndex, 3u);  // 50 ms lies in refresh 3 (42.8 to 57.1 ms)
+TEST(ScreenshotScheduleTest, RequestsComeOutInTimeOrderAsTheTimelinePassesThem) {
+    host::ScreenshotSchedule schedule(
+        {{3'000'000'000, "late.png"}, {100, "first.png"}, {50'000'000, "mid.png"}});
+    EXPECT_TRUE(schedule.anyBefore(101));
+    EXPECT_FALSE(schedule.anyBefore(100));
+    EXPECT_TRUE(schedule.takeBefore(100).empty());  // strictly before
+    const auto early = schedule.takeBefore(50'000'001);
+    ASSERT_EQ(early.size(), 2u);
+    EXPECT_EQ(early[0].file, "first.png");
+    EXPECT_EQ(early[1].file, "mid.png");
+    EXPECT_FALSE(schedule.anyBefore(2'999'999'999));
     const auto rest = schedule.takeRest();
     ASSERT_EQ(rest.size(), 1u);
-    EXPECT_EQ(rest[0].request.file, "late.png");
+    EXPECT_EQ(rest[0].file, "late.png");
     EXPECT_TRUE(schedule.empty());
 }
 
-// The DAC changes in the middle of a refresh: the screenshot of any time in
-// that refresh shows the colour the refresh started with.
-TEST(HeadlessRecorderTest, AScreenshotShowsThePictureOfItsRefreshWithTheRetracesChanges) {
+// The background of the text screen is DAC entry 0. It changes in a retrace
+// and again in the middle of a refresh's visible lines: a screenshot shows the
+// latest picture complete by its time, each line as the beam found it.
+TEST(HeadlessRecorderTest, AScreenshotShowsTheLatestPictureCompleteByItsTime) {
     const fs::path dir = freshDir("timing");
     pc::PcModel model;
-    model.biosSetVideoMode(0x13);
+    const auto complete = [](uint64_t k) { return pc::pictureCompleteNs(0x03, k); };
+    host::Options o;
+    o.screenshots = {{1000, dir / "start.png"},
+                     {complete(0), dir / "first.png"},
+                     {complete(4) - 1, dir / "before4.png"},
+                     {complete(4), dir / "at4.png"},
+                     {complete(5) + 5'000'000, dir / "in5.png"}};
+    std::ostringstream out;
+    host::HeadlessRecorder recorder(model, o, out);
+    model.setObserver(&recorder);
     const auto setColour0 = [&](uint8_t r, uint8_t g, uint8_t b) {
         model.out8(0x3C8, 0);
         model.out8(0x3C9, r);
@@ -73,31 +74,51 @@ TEST(HeadlessRecorderTest, AScreenshotShowsThePictureOfItsRefreshWithTheRetraces
     const auto waitForRefresh = [&](uint64_t k) {
         while (model.refreshIndex() < k) model.in8(0x3DA);
     };
-    waitForRefresh(2);
-    host::Options o;
-    // The last nanosecond of refresh 4's picture, and the first of refresh 5's.
-    const uint64_t late4 = pc::scanoutStartNs(5) - 1;
-    o.screenshots = {{late4, dir / "in4.png"}, {pc::scanoutStartNs(5), dir / "at5.png"}};
-    std::ostringstream out;
-    host::HeadlessRecorder recorder(model, o, out);
-    model.setObserver(&recorder);
-
-    setColour0(63, 0, 0);
+    setColour0(63, 0, 0);  // in refresh 0's retrace, after the picture the player starts on
     waitForRefresh(4);
-    setColour0(0, 0, 63);  // in refresh 4's retrace: its picture shows it
-    model.advanceTo(pc::scanoutStartNs(4) + 1000);
-    setColour0(0, 63, 0);  // refresh 4's picture has begun: too late for its frame
-    waitForRefresh(6);
+    setColour0(0, 0, 63);
+    model.advanceTo(model.scanLineStartNs(37 + 200) + 1);
+    setColour0(0, 63, 0);  // the beam has just started visible line 200
+    waitForRefresh(7);
     recorder.finish(model.now(), false, 0);
 
-    const auto in4 = test_png::readPng((dir / "in4.png").string());
-    const auto at5 = test_png::readPng((dir / "at5.png").string());
-    ASSERT_TRUE(in4.ok && at5.ok);
-    EXPECT_EQ(in4.width, 320);
-    EXPECT_EQ(in4.height, 200);
-    EXPECT_EQ(in4.pixels[0], 0x0000FFu);
-    EXPECT_EQ(at5.pixels[0], 0x00FF00u);
+    struct Expected {
+        const char* file;
+        uint32_t top, bottom;  // dot (0, 0) and dot (0, 399)
+    };
+    const Expected expected[] = {{"start.png", 0x000000, 0x000000},
+                                 {"first.png", 0xFF0000, 0xFF0000},
+                                 {"before4.png", 0xFF0000, 0xFF0000},
+                                 {"at4.png", 0x0000FF, 0x00FF00},
+                                 {"in5.png", 0x00FF00, 0x00FF00}};
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.file);
+        const auto png = test_png::readPng((dir / e.file).string());
+        ASSERT_TRUE(png.ok);
+        ASSERT_EQ(png.width, 720);
+        ASSERT_EQ(png.height, 400);
+        EXPECT_EQ(png.pixels[0], e.top);
+        EXPECT_EQ(png.pixels[720 * 399], e.bottom);
+    }
+    const auto at4 = test_png::readPng((dir / "at4.png").string());
+    EXPECT_EQ(at4.pixels[720 * 200], 0x0000FFu);  // the line under way when the colour changed
+    EXPECT_EQ(at4.pixels[720 * 201], 0x00FF00u);
     fs::remove_all(dir);
+}
+
+// Pictures are drawn only for the refreshes a screenshot may show.
+TEST(HeadlessRecorderTest, WantsOnlyThePicturesAScreenshotMayShow) {
+    pc::PcModel model;
+    std::ostringstream out;
+    host::Options none;
+    host::HeadlessRecorder idle(model, none, out);
+    EXPECT_FALSE(idle.wantsPicture(0));
+    host::Options one;
+    one.screenshots = {{100'000'000, "never-written.png"}};
+    host::HeadlessRecorder waiting(model, one, out);
+    EXPECT_FALSE(waiting.wantsPicture(0));  // its picture is seven refreshes away
+    model.advanceTo(100'000'000 - 20'000'000);
+    EXPECT_TRUE(waiting.wantsPicture(5));
 }
 
 TEST(WavTest, HeaderAndStreamedSamplesMakeACorrectRiffFile) {

@@ -186,20 +186,20 @@ TEST(SessionTest, ARunStandsWhereItWasAskedToAndItsPicturesFollow) {
     Session session(intro::makeDefaultImage(), host::defaultDosScreen());
     session.setFrontEndWants({true, false});
     EXPECT_EQ(session.latestPicture(), nullptr);
-    EXPECT_EQ(session.nextPictureNs(), pc::scanoutStartNs(0));
+    EXPECT_EQ(session.nextPictureNs(), pc::pictureCompleteNs(0x03, 0));
 
-    session.runUntil(pc::scanoutStartNs(5));
-    EXPECT_EQ(session.now(), pc::scanoutStartNs(5));
+    session.runUntil(pc::pictureCompleteNs(0x03, 5));
+    EXPECT_EQ(session.now(), pc::pictureCompleteNs(0x03, 5));
     ASSERT_NE(session.latestPicture(), nullptr);
     EXPECT_EQ(session.latestPicture()->refresh, 5u);
-    EXPECT_EQ(session.latestPicture()->timeNs, pc::scanoutStartNs(5));
-    EXPECT_EQ(session.nextPictureNs(), pc::scanoutStartNs(6));
+    EXPECT_EQ(session.latestPicture()->timeNs, pc::pictureCompleteNs(0x03, 5));
+    EXPECT_EQ(session.nextPictureNs(), pc::pictureCompleteNs(0x03, 6));
 
-    session.runUntil(pc::scanoutStartNs(6) - 1);  // a nanosecond short of the next
+    session.runUntil(pc::pictureCompleteNs(0x03, 6) - 1);  // a nanosecond short of the next
     EXPECT_EQ(session.latestPicture()->refresh, 5u);
-    EXPECT_EQ(session.nextPictureNs(), pc::scanoutStartNs(6));
+    EXPECT_EQ(session.nextPictureNs(), pc::pictureCompleteNs(0x03, 6));
     session.runUntil(kSecond / 100);  // time does not go back
-    EXPECT_EQ(session.now(), pc::scanoutStartNs(6) - 1);
+    EXPECT_EQ(session.now(), pc::pictureCompleteNs(0x03, 6) - 1);
     EXPECT_FALSE(session.ended());
     // Left in the middle of the run: the Session goes, its engine's stack with it.
 }

@@ -56,13 +56,13 @@ TEST_F(PcModelTest, ReadKeyWithNothingToComeStopsTheRunInsteadOfHanging) {
 }
 
 TEST_F(PcModelTest, EveryCallAtOrAfterTheStopTimeThrows) {
-    pc.stopAt(pc::refreshStartNs(2) + 10);
+    pc.stopAt(pc::refreshStartNs(0x03, 2) + 10);
     pc.out8(0x3C8, 0);
-    pc.advanceTo(pc::refreshStartNs(1) + 100'000);
+    pc.advanceTo(pc::refreshStartNs(0x03, 1) + 100'000);
     EXPECT_THROW(pc.in8(0x3DA), pc::RunStopped);  // its wait and its bus cost reach the stop
-    EXPECT_EQ(pc.now(), pc::refreshStartNs(2) + 50);
-    EXPECT_EQ(pc.refreshIndex(), 2u);  // the refresh before it still came,
-    EXPECT_EQ(recorder.refreshes.back().second, 1u);  // but its picture would begin after it
+    EXPECT_EQ(pc.now(), pc::refreshStartNs(0x03, 2) + 50);
+    EXPECT_EQ(pc.refreshIndex(), 2u);                 // the refresh before it still came,
+    EXPECT_EQ(recorder.refreshes.back().second, 1u);  // but its picture would be complete after it
     EXPECT_THROW(pc.biosKeyAvailable(), pc::RunStopped);
     EXPECT_THROW(pc.out8(0x61, 0), pc::RunStopped);
     EXPECT_EQ(pc.port61(), 0x30);
@@ -92,11 +92,11 @@ private:
 TEST_F(PcModelTest, ARunControlIsHandedTheStopsTheWaitsThatCannotEndAndTheEnd) {
     CountingControl control(pc);
     pc.setRunControl(&control);
-    pc.stopAt(pc::refreshStartNs(2) + 10);
-    pc.advanceTo(pc::refreshStartNs(1) + 100'000);
+    pc.stopAt(pc::refreshStartNs(0x03, 2) + 10);
+    pc.advanceTo(pc::refreshStartNs(0x03, 1) + 100'000);
     pc.in8(0x3DA);  // its wait and its bus cost reach the stop
     ASSERT_EQ(control.stops.size(), 1u);
-    EXPECT_EQ(control.stops[0], pc::refreshStartNs(2) + 50);
+    EXPECT_EQ(control.stops[0], pc::refreshStartNs(0x03, 2) + 50);
     EXPECT_EQ(pc.refreshIndex(), 2u);
     pc.out8(0x61, 0);  // the stop is cleared: calls after it go on
     EXPECT_EQ(control.stops.size(), 1u);
@@ -139,7 +139,8 @@ TEST_F(PcModelTest, ModeSetsReachTheVgaTheBiosDataAreaAndTheObserver) {
     EXPECT_EQ(pc.readByte({0x40, 0x49}), 0x03);
     EXPECT_EQ(pc.readBiosDataWord(0x50), 0);  // cursor at row 0, column 0
     EXPECT_EQ(pc.vga().cursorRow(), 0);
-    EXPECT_EQ(recorder.modes, (std::vector<std::pair<uint64_t, uint8_t>>{{1234, 0x13}, {1234, 0x03}}));
+    EXPECT_EQ(recorder.modes,
+              (std::vector<std::pair<uint64_t, uint8_t>>{{1234, 0x13}, {1234, 0x03}}));
 }
 
 TEST_F(PcModelTest, TheDosScreenIsLoadedWithItsCursor) {
@@ -166,13 +167,14 @@ TEST_F(PcModelTest, RomFontAddressesLeadToTheRomFonts) {
         std::vector<uint8_t> bytes(c.font.size());
         pc.readBlock(at, bytes.data(), bytes.size());
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), c.font.begin())) << int(c.selector);
-        EXPECT_EQ(pc.readByte({at.segment, static_cast<uint16_t>(at.offset + 65 * 8 + 3)}), c.font[65 * 8 + 3]);
+        EXPECT_EQ(pc.readByte({at.segment, static_cast<uint16_t>(at.offset + 65 * 8 + 3)}),
+                  c.font[65 * 8 + 3]);
     }
     // Characters 128 to 255 of the 8 x 8 font follow its first 128 directly.
     const pc::FarPtr low = pc.biosFontInfo(3), high = pc.biosFontInfo(4);
     EXPECT_EQ(high.offset, low.offset + 128 * 8);
     EXPECT_EQ(pc.biosFontInfo(0), high);  // INT 1Fh
-    EXPECT_EQ(pc.now(), 0u);             // ROM reads are free
+    EXPECT_EQ(pc.now(), 0u);              // ROM reads are free
 }
 
 struct Speaker : PcModelTest {

@@ -6,14 +6,12 @@
 #include "image/default_image.h"
 #include "machine/player.h"
 #include "machine/vga_services.h"
-#include "pc/frame.h"
 #include "pc_model_fixture.h"
 
 namespace pc_test {
 namespace {
 
 using pc::refreshStartNs;
-using pc::scanoutStartNs;
 
 constexpr uint64_t kAfterRetrace = 100'000;  // inside refresh 0, past its retrace
 
@@ -28,17 +26,74 @@ TEST(BusCosts, EachCallCostsItsBusTraffic) {
         {"out8", [](pc::PcModel& m) { m.out8(0x3C8, 1); }, 50},
         {"in8 of a DAC port", [](pc::PcModel& m) { m.in8(0x3C9); }, 50},
         {"in8 of an unused port", [](pc::PcModel& m) { m.in8(0x2F8); }, 50},
-        {"video byte written", [](pc::PcModel& m) { m.writeByte({0xA000, 5}, 1); }, 500},
-        {"video byte read", [](pc::PcModel& m) { m.readByte({0xB800, 5}); }, 500},
-        {"band copy", [](pc::PcModel& m) { m.writeBlock({0xA000, 320 * 100}, buffer, 11'152); }, 5'576'000},
-        {"block read", [](pc::PcModel& m) { m.readBlock({0xA000, 0}, buffer, 1'000); }, 500'000},
-        {"block clipped at the segment end", [](pc::PcModel& m) { m.writeBlock({0xA000, 0xFFF0}, buffer, 32); }, 8'000},
-        {"block half below the window", [](pc::PcModel& m) { m.readBlock({0x9FFF, 0x0008}, buffer, 16); }, 4'000},
-        {"ROM byte", [](pc::PcModel& m) { m.readByte({0xC000, 0x1000}); }, 0},
-        {"ROM block", [](pc::PcModel& m) { m.readBlock({0xC000, 0x1000}, buffer, 4096); }, 0},
-        {"other memory", [](pc::PcModel& m) { m.writeBlock({0x2000, 0}, buffer, 4096); }, 0},
+        // A bus cycle for a single byte; a block moves a word a cycle.
+        {"video byte written",
+         [](pc::PcModel& m) {
+             m.writeByte({0xA000, 5}, 1);
+         },
+         500},
+        {"video byte read",
+         [](pc::PcModel& m) {
+             m.readByte({0xB800, 5});
+         },
+         500},
+        {"band copy",
+         [](pc::PcModel& m) {
+             m.writeBlock({0xA000, 320 * 100}, buffer, 11'152);
+         },
+         2'788'000},
+        {"block read",
+         [](pc::PcModel& m) {
+             m.readBlock({0xA000, 0}, buffer, 1'000);
+         },
+         250'000},
+        {"one word",
+         [](pc::PcModel& m) {
+             m.writeBlock({0xA000, 318}, buffer, 2);
+         },
+         500},
+        {"odd block: a last byte alone",
+         [](pc::PcModel& m) {
+             m.writeBlock({0xA000, 0}, buffer, 3);
+         },
+         1'000},
+        {"odd start: a first byte alone",
+         [](pc::PcModel& m) {
+             m.writeBlock({0xA000, 1}, buffer, 4);
+         },
+         1'500},
+        {"block clipped at the segment end",
+         [](pc::PcModel& m) {
+             m.writeBlock({0xA000, 0xFFF0}, buffer, 32);
+         },
+         4'000},
+        {"block half below the window",
+         [](pc::PcModel& m) {
+             m.readBlock({0x9FFF, 0x0008}, buffer, 16);
+         },
+         2'000},
+        {"ROM byte",
+         [](pc::PcModel& m) {
+             m.readByte({0xC000, 0x1000});
+         },
+         0},
+        {"ROM block",
+         [](pc::PcModel& m) {
+             m.readBlock({0xC000, 0x1000}, buffer, 4096);
+         },
+         0},
+        {"other memory",
+         [](pc::PcModel& m) {
+             m.writeBlock({0x2000, 0}, buffer, 4096);
+         },
+         0},
         {"keyboard status", [](pc::PcModel& m) { m.biosKeyAvailable(); }, 0},
-        {"cli and sti", [](pc::PcModel& m) { m.cli(); m.sti(); }, 0},
+        {"cli and sti",
+         [](pc::PcModel& m) {
+             m.cli();
+             m.sti();
+         },
+         0},
         {"mode set", [](pc::PcModel& m) { m.biosSetVideoMode(0x13); }, 0},
     };
     for (const Case& c : cases) {
@@ -58,8 +113,8 @@ TEST(BusCosts, WrittenBytesLandInVideoMemory) {
     model.readBlock({0xA000, 0xFFFD}, back, 5);
     EXPECT_EQ(back[0], 1);
     EXPECT_EQ(back[2], 3);
-    EXPECT_EQ(back[3], 9);  // not transferred
-    EXPECT_EQ(model.readByte({0xA000, 0}), 0);  // no wrap to the segment's start
+    EXPECT_EQ(back[3], 9);                           // not transferred
+    EXPECT_EQ(model.readByte({0xA000, 0}), 0);       // no wrap to the segment's start
     EXPECT_EQ(model.readByte({0xAFFF, 0x000E}), 2);  // the same byte by another segment
 }
 
@@ -71,9 +126,9 @@ struct PollRule : PcModelTest {
 TEST_F(PollRule, ARetraceWaitMovesTimeAndASecondWaitInTheSameRetraceReturnsAtOnce) {
     pc.advanceTo(kAfterRetrace);
     intro::waitRetrace(player);
-    EXPECT_EQ(pc.now(), refreshStartNs(1) + 50);  // one read: no spinning
+    EXPECT_EQ(pc.now(), refreshStartNs(0x03, 1) + 50);  // one read: no spinning
     intro::waitRetrace(player);
-    EXPECT_EQ(pc.now(), refreshStartNs(1) + 100);
+    EXPECT_EQ(pc.now(), refreshStartNs(0x03, 1) + 100);
 }
 
 // One main-loop frame: a retrace wait, a cycling pass over `entries` DAC
@@ -110,30 +165,6 @@ TEST_F(PollRule, AMainLoopFrameTakesOneRefreshUnlessCyclingOutlastsTheRetrace) {
         for (int frame = 0; frame < 10; ++frame) mainLoopFrame(model, p, c.entries);
         EXPECT_EQ(model.refreshIndex() - first, 10 * c.refreshes) << c.entries << " entries";
     }
-}
-
-// A copy is interrupted by the events it runs into: the frame taken when a
-// refresh's picture begins shows the bytes written before it and none after.
-TEST_F(PollRule, ABlockCopyAcrossThePictureStartTears) {
-    struct FrameTaker : pc::Observer {
-        pc::PcModel* model;
-        pc::Frame frame;
-        void onRefresh(uint64_t, uint64_t index) override {
-            if (index == 1) model->renderFrame(frame);
-        }
-    } taker;
-    taker.model = &pc;
-    pc.setObserver(&taker);
-    pc.biosSetVideoMode(0x13);
-    const uint8_t white[3] = {63, 63, 63};
-    intro::setPalette(player, 1, 1, white);
-    std::vector<uint8_t> ones(4000, 1);
-    pc.advanceTo(scanoutStartNs(1) - 1000 * 500);  // 1,000 bytes fit before the picture
-    pc.writeBlock({0xA000, 0}, ones.data(), ones.size());
-    ASSERT_EQ(taker.frame.width, 320);
-    EXPECT_EQ(taker.frame.pixels[999] & 0xFFFFFF, 0xFFFFFFu);
-    EXPECT_EQ(taker.frame.pixels[1000] & 0xFFFFFF, 0u);
-    EXPECT_EQ(pc.now(), scanoutStartNs(1) + 3000 * 500);
 }
 
 }  // namespace

@@ -64,10 +64,11 @@ struct TickHandler {
         startTimes.push_back(model->now());
         model->out8(0x43, 0xB6);  // its own bus traffic costs time too
         if (slow) {
-            slow = false;  // only the first run; one slower than a tick every time would never catch up
+            slow = false;  // only the first run; one slower than a tick every time would never
+                           // catch up
             static const uint8_t block[0xFFFF] = {};
-            model->writeBlock({0xA000, 0}, block, sizeof block);  // 32.8 ms
-            model->writeBlock({0xA000, 0}, block, sizeof block);
+            for (int i = 0; i < 4; ++i)
+                model->writeBlock({0xA000, 0}, block, sizeof block);  // 16.4 ms each
         }
         --depth;
     }
@@ -100,7 +101,7 @@ TEST_F(PcModelTest, ATickDueDuringTheHandlerRunsAfterItReturns) {
     pc.advanceTo(tickTimeNs(1));
     EXPECT_EQ(handler.maxDepth, 1);
     ASSERT_EQ(handler.runs, 2);  // tick 2 fell due inside run 1 and ran once it returned
-    EXPECT_EQ(handler.startTimes[1], handler.startTimes[0] + 50 + 2 * 0xFFFF * 500);
+    EXPECT_EQ(handler.startTimes[1], handler.startTimes[0] + 50 + 4 * 0x8000 * 500);
     EXPECT_EQ(handler.countsSeen[1], 2u);
     EXPECT_TRUE(pc.interruptsEnabled());
 }

@@ -130,7 +130,7 @@ TEST(DriverTiming, AKeyDuringTheMainLoopIsSeenAfterTheFrameItFellIn) {
     for (uint64_t t : pc.bandCopyTimes)
         if (t > keyNs && t <= watch.keyTakenNs) ++afterKey;
     EXPECT_EQ(afterKey, 1u);
-    EXPECT_LT(watch.keyTakenNs - keyNs, 2 * pc::refreshStartNs(1));
+    EXPECT_LT(watch.keyTakenNs - keyNs, 2 * pc::refreshStartNs(0x13, 1));
 }
 
 TEST(DriverTiming, TheImageAsDeliveredPlaysSilentlyWithAStillBandAndEndsOnTheBanner) {
@@ -148,7 +148,7 @@ TEST(DriverTiming, TheImageAsDeliveredPlaysSilentlyWithAStillBandAndEndsOnTheBan
     const uint64_t graphicsNs = r.watch.modes[0].first;
     EXPECT_GT(graphicsNs, tickTimeNs(16));
     EXPECT_LT(graphicsNs, tickTimeNs(17));
-    const uint64_t refresh = pc::refreshStartNs(1);
+    const uint64_t refresh = pc::refreshStartNs(0x13, 1);
     EXPECT_GT(r.pc.bandCopyTimes.front() - graphicsNs, 99 * refresh);
     EXPECT_LT(r.pc.bandCopyTimes.front() - graphicsNs, 101 * refresh);
     for (const auto& e : r.watch.speaker) EXPECT_EQ(e.gate & 3, 0) << "sound at " << e.timeNs;

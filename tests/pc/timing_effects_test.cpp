@@ -1,10 +1,12 @@
 // The pace of the effects on the real PC model: which display refresh each
-// piece of work lands in, with the model's bus costs and retrace timing.
+// piece of work lands in, with the model's bus costs and retrace timing, and
+// what the pictures of those refreshes show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/run_intro.h"
@@ -55,12 +57,46 @@ class TimedPc : public pc::PcModel {
     }
 };
 
+// Watches every picture as it is completed: whether it is the display's state
+// at that moment drawn whole (nothing it shows changed while the beam drew
+// it), and how many pixels hold another colour number than in the picture
+// before.
+struct PictureWatch : pc::Observer {
+    pc::PcModel* model = nullptr;
+    std::vector<uint64_t> torn;            // refreshes whose picture is not the state at its end
+    std::map<uint64_t, uint32_t> changed;  // refresh -> pixels changed since the previous picture
+    std::map<uint64_t, std::vector<uint8_t>> indices;
+    pc::Frame previous, whole;
+    uint64_t keyRefresh = 0;
+
+    void onRefresh(uint64_t, uint64_t index) override {
+        const pc::Frame& picture = model->picture();
+        model->vga().render(whole, index);
+        if (whole.pixels != picture.pixels) torn.push_back(index);
+        if (!picture.indices.empty() && previous.indices.size() == picture.indices.size()) {
+            uint32_t n = 0;
+            for (size_t i = 0; i < picture.indices.size(); ++i)
+                n += picture.indices[i] != previous.indices[i];
+            changed[index] = n;
+        }
+        indices[index] = picture.indices;
+        previous = picture;
+    }
+    void onKeyTaken(uint64_t, uint16_t) override { keyRefresh = model->refreshIndex(); }
+};
+
 struct Timing : ::testing::Test {
     std::unique_ptr<IntroImage> imagePtr = std::make_unique<IntroImage>(makeDefaultImage());
     IntroImage& image = *imagePtr;
     std::unique_ptr<TimedPc> pcPtr = std::make_unique<TimedPc>();
     TimedPc& pc = *pcPtr;
     Player player{image, pc, runFrame};
+    PictureWatch watch;
+
+    Timing() {
+        watch.model = &pc;
+        pc.setObserver(&watch);
+    }
 
     // Graphics mode with the picture palette and the font settings, as the
     // driver leaves them before its main loop; the picture on the screen.
@@ -168,6 +204,85 @@ TEST_F(Timing, ClosingFadeStepWithItsFrameTakesOneRefresh) {
     // Each frame composes its band in the refresh of the step before it.
     ASSERT_EQ(pc.bandCopies.size(), 63u);
     for (size_t i = 0; i < 63; ++i) EXPECT_EQ(pc.bandCopies[i], pc.paletteWrites[i]) << i;
+}
+
+// Each wipe step is copied in the retrace, before the beam reaches the
+// picture: every picture after the first step's shows whole steps only, one
+// more than the picture before. (The first step follows the previous frame
+// with no retrace wait, so it may be copied as the beam passes.)
+TEST_F(Timing, EveryPictureOfAWipeShowsWholeStepsOneMoreEachRefresh) {
+    struct Case {
+        unsigned index;
+        uint32_t steps, pixelsPerStep;
+    };
+    const Case cases[] = {{1, 200, 320}, {2, 200, 320}, {3, 320, 200}, {4, 320, 200},
+                          {5, 100, 640}, {6, 100, 640}, {7, 160, 400}, {8, 160, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "transition " << c.index);
+        enterGraphics();
+        // A picture that differs from the one on the screen at every pixel.
+        for (auto& px : image.bytes(kPicturePixels, kPicturePixelCount)) px ^= 0x80;
+        const uint64_t start = pc.refreshIndex();
+        watch.torn.clear();
+        watch.changed.clear();
+        transitionTable()[c.index](player);
+        pc.advanceTo(pc.scanLineStartNs(449));  // the last step's picture
+        for (const uint64_t r : watch.torn) EXPECT_EQ(r, start) << "a step half copied";
+        // Step k is copied in refresh start + k.
+        EXPECT_EQ(watch.changed[start] + watch.changed[start + 1], 2 * c.pixelsPerStep);
+        for (uint64_t r = start + 2; r < start + c.steps; ++r)
+            ASSERT_EQ(watch.changed[r], c.pixelsPerStep) << r;
+        EXPECT_EQ(watch.changed[start + c.steps], 0u);
+    }
+}
+
+// The band is copied after the frame's cycling pass, in the same retrace, and
+// stays ahead of the beam even at the top of the screen: each picture shows
+// one frame's band in that frame's colours, whole.
+TEST_F(Timing, EachPictureShowsOneFramesBandInItsOwnColoursEvenAtTheTop) {
+    kBandY.set(image, 0);
+    kTopLimit.set(image, 0);
+    kCycleDelay.set(image, 0, 0);  // the image's slot turns on every frame
+    const std::string script = "[Ti 1,32]A band at the top, scrolling by ... [END]";
+    std::copy(script.begin(), script.end(), image.bytes(kScriptText, script.size()).begin());
+    enterGraphics();
+    watch.torn.clear();
+    watch.changed.clear();
+    EXPECT_EQ(frameLengths(40), std::vector<uint64_t>(40, 1));
+    EXPECT_EQ(pc.bandCopies.front(), pc.refreshIndex() - 39);
+    EXPECT_EQ(watch.torn, std::vector<uint64_t>{});
+    size_t moving = 0;
+    for (const auto& [refresh, n] : watch.changed) moving += n > 0;
+    EXPECT_GT(moving, 30u);  // the text moves from picture to picture
+}
+
+// A key ends the main loop after its frame; the exit wipe's first step is
+// copied in that refresh behind the beam, its second in the next retrace: the
+// picture of the refresh after the key frame shows both rows cleared, whole.
+TEST_F(Timing, ThePictureAfterTheKeyFrameShowsTheExitWipesFirstRowsWhole) {
+    kExitTransition.set(image, 2);
+    pc.scheduleKey(3'000'000'000);
+    pc.stopAt(4'000'000'000);
+    try {
+        runIntro(player);
+    } catch (const pc::RunStopped&) {
+    } catch (const pc::ProcessEnded&) {
+    }
+    const uint64_t key = watch.keyRefresh;
+    ASSERT_GT(key, 0u);
+    const auto row = [&](uint64_t refresh, int y) {
+        const auto& px = watch.indices.at(refresh);
+        return std::vector<uint8_t>(px.begin() + 320 * y, px.begin() + 320 * (y + 1));
+    };
+    const std::vector<uint8_t> black(320, 0);
+    EXPECT_NE(row(key, 0), black);  // the key frame's picture is the intro's
+    EXPECT_EQ(row(key + 1, 0), black);
+    EXPECT_EQ(row(key + 1, 1), black);
+    EXPECT_NE(row(key + 1, 2), black);
+    EXPECT_EQ(row(key + 2, 2), black);
+    // Only the key frame's picture misses a step: its first, copied behind the beam.
+    for (const uint64_t r : watch.torn)
+        EXPECT_FALSE(r > key && r <= key + 200) << "a torn picture at refresh " << r;
 }
 
 }  // namespace
