@@ -1,5 +1,7 @@
 // How fast the engine plays on the PC model, headless: emulated refreshes per
-// second of host time, with no output and with a frame rendered every refresh.
+// second of host time and emulated time over host time, with no output, with
+// every refresh's picture drawn (and looked at, as the window does), and with
+// the busiest palette cycling an image can ask for.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -29,16 +31,16 @@ IntroImage benchImage() {
 class RefreshCounter : public pc::Observer {
    public:
     RefreshCounter(pc::PcModel& model, bool render) : model_(model), render_(render) {}
+    bool wantsPicture(uint64_t) override { return render_; }
     void onRefresh(uint64_t, uint64_t) override {
         ++refreshes;
-        if (render_) model_.renderFrame(frame_);
+        if (render_) benchmark::DoNotOptimize(model_.picture().pixels.data());
     }
     uint64_t refreshes = 0;
 
    private:
     pc::PcModel& model_;
     bool render_;
-    pc::Frame frame_;
 };
 
 // The busiest the intro can be: all sixteen cycling slots step on every

@@ -80,7 +80,8 @@ void PcModel::State::transferBlock(FarPtr address, uint8_t* read, const uint8_t*
         size_t chunk = std::min<size_t>(count, regionEnd(linear) - linear);
         if (isVideo(linear)) {
             if (write) drawStartedLines();
-            const uint64_t until = write ? std::min(nextEventNs, nextLineNs) : nextEventNs;
+            const uint64_t until =
+                write ? std::min(nextEventNs, lineCutFor(linear, chunk)) : nextEventNs;
             const uint64_t room =
                 until > now ? (until - now + kVideoCycleNs - 1) / kVideoCycleNs : 1;
             chunk = bytesIn(linear, room, chunk);
@@ -98,6 +99,21 @@ void PcModel::State::transferBlock(FarPtr address, uint8_t* read, const uint8_t*
         count -= chunk;
         linear = (linear + static_cast<uint32_t>(chunk)) & kAddressMask;
     }
+}
+
+// Where a copy of `count` bytes to `linear` must stop for the beam: at the
+// next line to draw, or, on the mode 13h screen, at the first line that shows
+// a row the copy writes (the others show the same whenever they are drawn).
+uint64_t PcModel::State::lineCutFor(uint32_t linear, size_t count) const {
+    if (nextLineNs == kNever || vga.mode() != 0x13 || !vga.chain4AtA000()) return nextLineNs;
+    constexpr uint32_t kRowBytes = 320;
+    const uint32_t firstLine = 2 * ((linear - kVideoStart) / kRowBytes);
+    const uint32_t lastLine =
+        2 * ((linear + static_cast<uint32_t>(count) - 1 - kVideoStart) / kRowBytes) + 1;
+    const uint32_t next = static_cast<uint32_t>(raster.nextLine());
+    if (next > lastLine) return kNever;
+    const uint32_t line = std::max(next, firstLine);
+    return line < kVisibleLines ? beam.lineStartNs(kFirstVisibleLine + line) : kNever;
 }
 
 uint8_t PcModel::readByte(FarPtr address) {

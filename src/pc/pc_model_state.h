@@ -123,6 +123,7 @@ struct PcModel::State {
         if (now >= nextLineNs) drawLinesUntilNow();
     }
     void drawLinesUntilNow();
+    uint64_t lineCutFor(uint32_t linear, size_t count) const;
     void setVideoMode(uint8_t mode);
 
     // --- memory ---

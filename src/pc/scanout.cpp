@@ -47,7 +47,7 @@ void ScanOut::draw(const Vga& vga, Frame& picture, uint64_t refresh, int first, 
     const bool graphics = vga.mode() == 0x13;
     if (graphics && !picture.textMode) {
         // Row y is taken as line 2y shows it.
-        for (int row = (first + 1) / 2; row < (end + 1) / 2; ++row) graphicsRow(vga, picture, row);
+        graphicsRows(vga, picture, (first + 1) / 2, (end + 1) / 2);
     } else if (!graphics && picture.textMode) {
         const int cellHeight = (vga.crtc(0x09) & 0x1F) + 1;
         for (int line = first; line < end; ++line) {
@@ -138,14 +138,17 @@ void ScanOut::takeColours(const Vga& vga, Frame& picture, bool firstLine) {
     std::copy_n(shown, picture.colours.size(), picture.colours.begin());
 }
 
-void ScanOut::graphicsRow(const Vga& vga, Frame& picture, int row) {
+void ScanOut::graphicsRows(const Vga& vga, Frame& picture, int first, int end) {
+    if (first >= end) return;
     // Chain-4 storage is linear, and so is an unchained 256-colour screen:
     // pixel n is plane n&3 at offset n>>2, index n either way.
-    const size_t at = static_cast<size_t>(row) * kGraphicsWidth;
-    const uint8_t* source = vga.videoMemory() + at;
-    std::memcpy(&picture.indices[at], source, kGraphicsWidth);
-    uint32_t* out = &picture.pixels[at];
-    for (int x = 0; x < kGraphicsWidth; ++x) out[x] = graphicsColours_[source[x]];
+    const size_t from = static_cast<size_t>(first) * kGraphicsWidth;
+    const size_t count = static_cast<size_t>(end - first) * kGraphicsWidth;
+    std::memcpy(&picture.indices[from], vga.videoMemory() + from, count);
+    const std::array<uint32_t, 256> colours = graphicsColours_;
+    const uint8_t* source = vga.videoMemory() + from;
+    uint32_t* out = &picture.pixels[from];
+    for (size_t i = 0; i < count; ++i) out[i] = colours[source[i]];
 }
 
 // A cell row's characters and attributes as its first line shows them; a

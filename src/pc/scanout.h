@@ -35,7 +35,7 @@ class ScanOut {
    private:
     void begin(const Vga& vga, Frame& picture);
     void takeColours(const Vga& vga, Frame& picture, bool firstLine);
-    void graphicsRow(const Vga& vga, Frame& picture, int row);
+    void graphicsRows(const Vga& vga, Frame& picture, int first, int end);
     void textLine(const Vga& vga, uint64_t refresh, int line, uint32_t* out) const;
     void takeCells(const Vga& vga, Frame& picture, int row, bool firstLine);
 

@@ -79,6 +79,9 @@ class Vga {
     // With the attribute controller's palette address source clear, the
     // display shows only the overscan colour.
     bool paletteSourceOn() const { return (attributeIndex_ & 0x20) != 0; }
+    // Processor writes go to the mode 13h screen linearly: chain-4 at
+    // A0000h, byte A0000h + n being pixel n.
+    bool chain4AtA000() const { return (sequencer_[4] & 0x08) != 0 && ((graphics_[6] >> 2) & 3) <= 1; }
     // The four planes as stored (see memory_).
     const uint8_t* videoMemory() const { return memory_.data(); }
     // Changes whenever anything that decides the colours shown may have
