@@ -9,6 +9,8 @@ packages=(
   g++ cmake make pkg-config
   libpng-dev zlib1g-dev
   libsdl2-dev
+  # the command lines, their manual pages
+  libcli11-dev help2man
   # the authoring tools
   libstb-dev libtomlplusplus-dev libimagequant-dev
 )
@@ -19,6 +21,8 @@ if [[ "${1:-}" == "--tests" ]]; then
     xvfb xauth xdotool x11-apps
     # the short fuzz runs
     clang libclang-rt-14-dev
+    # reading the manual pages, completing in bash
+    man-db bash-completion
   )
 fi
 

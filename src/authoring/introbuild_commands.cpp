@@ -1,11 +1,13 @@
 #include "authoring/introbuild_commands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
 #include "authoring/input_error.h"
+#include "authoring/introbuild_options.h"
 #include "authoring/manifest.h"
 #include "authoring/project_build.h"
 #include "authoring/project_check.h"
@@ -14,6 +16,7 @@
 #include "authoring/project_new.h"
 #include "host/appended_image.h"
 #include "host/atomic_output.h"
+#include "host/command_line.h"
 #include "host/image_files.h"
 #include "host/output_checks.h"
 
@@ -23,53 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage =
-    "usage: introbuild new DIR\n"
-    "       introbuild build MANIFEST.toml -o IMAGE [--allow-findings] [--allow-outside] "
-    "[--verbose]\n"
-    "       introbuild check MANIFEST.toml|IMAGE [--allow-outside]\n"
-    "       introbuild extract IMAGE DIR [--force]\n"
-    "       introbuild standalone IMAGE -o PROGRAM [--player PLAYER]\n";
-
-struct Args {
-    std::vector<std::string> positional;
-    std::optional<std::string> output, player;
-    bool allowFindings = false, verbose = false, force = false, allowOutside = false;
-};
-
-std::optional<Args> parseArgs(const std::vector<std::string>& args, std::ostream& err) {
-    Args a;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& s = args[i];
-        const auto value = [&](std::optional<std::string>& into) {
-            if (i + 1 >= args.size()) return false;
-            into = args[++i];
-            return true;
-        };
-        if (s == "-o" || s == "--output") {
-            if (!value(a.output)) return err << "introbuild: " << s << " needs a file name\n", std::nullopt;
-        } else if (s == "--player") {
-            if (!value(a.player)) return err << "introbuild: --player needs a file name\n", std::nullopt;
-        } else if (s == "--allow-findings") {
-            a.allowFindings = true;
-        } else if (s == "--verbose" || s == "-v") {
-            a.verbose = true;
-        } else if (s == "--force") {
-            a.force = true;
-        } else if (s == "--allow-outside") {
-            a.allowOutside = true;
-        } else if (s.size() > 1 && s[0] == '-') {
-            err << "introbuild: unknown option " << s << "\n";
-            return std::nullopt;
-        } else {
-            a.positional.push_back(s);
-        }
-    }
-    return a;
-}
+using Args = IntrobuildArgs;
 
 int build(const Args& a, std::ostream& out, std::ostream& err) {
-    if (a.positional.size() != 1 || !a.output) return err << kUsage, 2;
     const fs::path manifestFile = a.positional[0];
     const Manifest m = readManifestFile(manifestFile, a.allowOutside);
     host::checkOutputPaths(namedInputs(m), {{"-o", *a.output}});
@@ -87,9 +46,9 @@ int build(const Args& a, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int check(const Args& a, std::ostream& out, std::ostream& err) {
-    if (a.positional.size() != 1) return err << kUsage, 2;
+int check(const Args& a, std::ostream& out, std::ostream& /*err*/) {
     const fs::path file = a.positional[0];
+    if (a.verbose) out << "checking " << file.string() << "\n";
     CheckReport report;
     if (file.extension() == ".toml") {
         const Manifest m = readManifestFile(file, a.allowOutside);
@@ -106,13 +65,19 @@ int check(const Args& a, std::ostream& out, std::ostream& err) {
     }
     for (const std::string& line : report.lines) out << line << "\n";
     if (report.unusable) return 2;
-    for (const std::string& line : report.lines)
-        if (line.find(": note: ") == std::string::npos) return 1;
-    return 0;
+    const auto notes = std::count_if(
+        report.lines.begin(), report.lines.end(),
+        [](const std::string& line) { return line.find(": note: ") != std::string::npos; });
+    const auto findings = static_cast<long>(report.lines.size()) - notes;
+    const auto count = [](long n, const char* one) {
+        return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
+    };
+    out << file.string() << ": " << (findings ? count(findings, "finding") : "no findings")
+        << (notes ? ", " + count(notes, "note") : "") << "\n";
+    return findings ? 1 : 0;
 }
 
 int extract(const Args& a, std::ostream& out, std::ostream& err) {
-    if (a.positional.size() != 2) return err << kUsage, 2;
     const IntroImage image = host::loadImageFile(a.positional[0]);
     const ExtractResult result =
         extractProject(image, a.positional[1], a.force, {{"the image", a.positional[0]}});
@@ -122,8 +87,7 @@ int extract(const Args& a, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int newCommand(const Args& a, std::ostream& out, std::ostream& err) {
-    if (a.positional.size() != 1) return err << kUsage, 2;
+int newCommand(const Args& a, std::ostream& out, std::ostream& /*err*/) {
     const auto written = newProject(a.positional[0]);
     if (a.verbose)
         for (const fs::path& p : written) out << "wrote " << p.string() << "\n";
@@ -139,7 +103,6 @@ fs::path playerBeside(const std::string& self) {
 }
 
 int standalone(const Args& a, const std::string& self, std::ostream& out, std::ostream& err) {
-    if (a.positional.size() != 1 || !a.output) return err << kUsage, 2;
     const fs::path player = a.player ? fs::path(*a.player) : playerBeside(self);
     if (!fs::is_regular_file(player)) {
         err << player.string() << ": no player there (give one with --player)\n";
@@ -157,29 +120,25 @@ int standalone(const Args& a, const std::string& self, std::ostream& out, std::o
 
 int runIntrobuild(const std::vector<std::string>& args, const std::string& self, std::ostream& out,
                   std::ostream& err) {
-    if (args.empty()) return err << kUsage, 2;
-    const auto a = parseArgs(args, err);
-    if (!a) return err << kUsage, 2;
-    const std::string& command = args[0];
-    if (command == "--help" || command == "-h" || command == "help") return out << kUsage, 0;
-    host::removeTemporariesOnSignals();
     try {
-        if (command == "build") return build(*a, out, err);
-        if (command == "check") return check(*a, out, err);
-        if (command == "extract") return extract(*a, out, err);
-        if (command == "new") return newCommand(*a, out, err);
-        if (command == "standalone") return standalone(*a, self, out, err);
+        const Args a = parseIntrobuildArgs(args);
+        if (a.answer) return out << *a.answer, 0;
+        host::removeTemporariesOnSignals();
+        if (a.command == "build") return build(a, out, err);
+        if (a.command == "check") return check(a, out, err);
+        if (a.command == "extract") return extract(a, out, err);
+        if (a.command == "new") return newCommand(a, out, err);
+        if (a.command == "standalone") return standalone(a, self, out, err);
+        err << "introbuild: " << a.command << ": not built into this introbuild\n";
+    } catch (const host::UsageError& e) {
+        err << e.what() << "\n";
     } catch (const ProjectError& e) {
         err << e.what() << "\n";
-        return 2;
     } catch (const ImageFileError& e) {
         err << e.what() << "\n";
-        return 2;
     } catch (const host::OutputError& e) {
         err << "introbuild: " << e.what() << "\n";
-        return 2;
     }
-    err << "introbuild: unknown command '" << command << "'\n" << kUsage;
     return 2;
 }
 

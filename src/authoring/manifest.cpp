@@ -7,25 +7,11 @@
 
 #include "authoring/input_error.h"
 #include "authoring/setting_names.h"
+#include "host/closest_word.h"
 
 namespace intro::authoring {
 
 namespace {
-
-size_t editDistance(const std::string& a, const std::string& b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
-}
 
 std::string placeOf(const toml::node& node) {
     const toml::source_region& s = node.source();
@@ -226,16 +212,7 @@ void readPatches(Manifest& m, const toml::node& node) {
 }  // namespace
 
 std::optional<std::string> closestKey(const std::string& key, const std::initializer_list<const char*>& known) {
-    std::optional<std::string> best;
-    size_t bestDistance = std::max<size_t>(2, key.size() / 3) + 1;
-    for (const char* k : known) {
-        const size_t d = editDistance(key, k);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = k;
-        }
-    }
-    return best;
+    return host::closestWord(key, std::vector<std::string>(known.begin(), known.end()));
 }
 
 Manifest parseManifest(const std::string& text, const std::filesystem::path& directory) {

@@ -12,10 +12,6 @@
 #include "image/default_image.h"
 #include "image/image_check.h"
 
-#ifndef INTRO_VERSION
-#define INTRO_VERSION "0"
-#endif
-
 namespace host {
 
 namespace {
@@ -56,12 +52,8 @@ int play(const Options& o, const intro::IntroImage& image, std::ostream& out, st
 int runIntroplay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
         const Options o = parseOptions(args);
-        if (o.help) {
-            out << usageText();
-            return kExitOk;
-        }
-        if (o.version) {
-            out << "introplay " INTRO_VERSION "\n";
+        if (o.answer) {
+            out << *o.answer;
             return kExitOk;
         }
         prepareIntroplayOutputs(o);

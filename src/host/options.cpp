@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "host/build_info.h"
+
 namespace host {
 
 namespace {
@@ -46,114 +48,119 @@ uint64_t parseSeconds(const std::string& text, const std::string& option) {
     return static_cast<uint64_t>(std::llround(seconds * 1e9));
 }
 
-std::string usageText() {
-    return "usage: introplay [IMAGE] [options]\n"
-           "Plays an intro image (the built-in one without IMAGE).\n"
-           "\n"
-           "  IMAGE                    an image file of 128538 bytes\n"
-           "  --headless               no window and no audio; emulated time as fast as possible\n"
-           "  --key-at SECONDS         a keystroke at that emulated time; repeatable\n"
-           "  --until SECONDS          end the run at that emulated time if the intro still plays\n"
-           "  --screenshot SECONDS:PNG the frame the display shows at that time; repeatable\n"
-           "  --wav FILE               the speaker sound of the whole run, 48 kHz, 16-bit mono\n"
-           "  --text-screen FILE       after the run, the 80 x 25 text screen as UTF-8\n"
-           "  --dos-screen FILE        the text screen at start, from up to 25 lines of UTF-8\n"
-           "  --events FILE            mode, speaker, key and end events as JSON Lines\n"
-           "  --fullscreen             start the window in fullscreen (F11 or Alt+Enter toggles)\n"
-           "  --scale N                the window at N times 320 x 240 (1 to 16)\n"
-           "  --no-aspect              square pixels instead of a 4:3 picture\n"
-           "  --volume 0..100          the speaker's loudness (50 unless given)\n"
-           "  --mute                   no sound\n"
-           "  --check                  list every limit the image breaks (exit 1), or none (exit 0)\n"
-           "  --write-image FILE       write the image it would play, and exit\n"
-           "  --help                   this text\n"
-           "  --version                the version\n";
+namespace {
+
+// Every option of introplay, with its help: the one place to add one.
+void declare(cli::Command& c, Options& o, bool& volumeGiven) {
+    c.argument(
+        "IMAGE",
+        "an image file (128,538 bytes); without it, the image appended to this program "
+        "(a standalone player), else the built-in image",
+        [&o](const std::string& v) {
+            if (v.empty()) usage("an empty argument is not an image file");
+            o.image = v;
+        },
+        true);
+
+    c.flag("--headless", o.headless,
+           "no window and no audio device; emulated time as fast as possible");
+    c.repeatable("--key-at", "SECONDS",
+                 "a keystroke enters the keyboard buffer at that emulated time; repeatable",
+                 [&o](const std::string& v) { o.keyAtNs.push_back(parseSeconds(v, "--key-at")); });
+    c.option("--until", "SECONDS",
+             "end the run at that emulated time if the intro is still playing",
+             [&o](const std::string& v) { o.untilNs = parseSeconds(v, "--until"); });
+    c.option("--dos-screen", "FILE", "the text screen at start, from up to 25 lines of UTF-8 text",
+             o.dosScreen);
+
+    c.group("Outputs of a run");
+    c.repeatable("--screenshot", "SECONDS:PNG",
+                 "the frame the display shows at that emulated time; repeatable",
+                 [&o](const std::string& spec) {
+                     const auto colon = spec.find(':');
+                     if (colon == std::string::npos)
+                         usage("--screenshot: " + inQuotes(spec) + " is not SECONDS:PNG (no ':')");
+                     if (colon + 1 == spec.size())
+                         usage("--screenshot: " + inQuotes(spec) + " names no file");
+                     o.screenshots.push_back({parseSeconds(spec.substr(0, colon), "--screenshot"),
+                                              spec.substr(colon + 1)});
+                 });
+    c.option("--wav", "FILE", "the speaker sound of the whole run, 48 kHz, 16-bit mono", o.wav);
+    c.option("--text-screen", "FILE", "after the run, the 80 x 25 text screen as 25 lines of UTF-8",
+             o.textScreen);
+    c.option("--events", "FILE",
+             "JSON Lines, one event a line: mode sets, speaker changes, keys taken and the end",
+             o.events);
+
+    c.group("The window");
+    c.flag("--fullscreen", o.fullscreen, "start in fullscreen (F11 or Alt+Enter toggles it)");
+    c.option("--scale", "N", "the window at N times 320 x 240 (1 to 16)",
+             [&o](const std::string& v) { o.scale = parseWhole(v, "--scale", 1, 16); });
+    c.flag("--no-aspect", o.noAspect, "square pixels instead of the 4:3 picture");
+    c.option("--volume", "0..100", "the speaker's loudness (50 unless given)",
+             [&](const std::string& v) {
+                 volumeGiven = true;
+                 o.volume = parseWhole(v, "--volume", 0, 100);
+             });
+    c.flag("--mute", o.mute, "no sound");
+    c.flag("--verbose", o.verbose,
+           "the messages of SDL and the sound and display libraries on standard error");
+
+    c.group("The image");
+    c.flag("--check", o.check, "list every limit the image breaks, then exit 1; exit 0 when none");
+    c.option("--write-image", "FILE",
+             "write the image it would play (built-in, given or appended) and exit", o.writeImage);
+
+    c.footer(
+        "Emulated time 0 is the start of the player; times are seconds, as in 1.5 or 20. "
+        "F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot, any other key goes to the "
+        "intro.\n\n"
+        "Exit status: 0 when the intro ended, --until stopped it or the window was closed; 1 when "
+        "--check found broken limits; 2 for a usage error or a file that cannot be read, is not an "
+        "image or cannot be written, with one line on standard error that names the file and the "
+        "reason.\n\n"
+        "introbuild(1) makes images. Where the original player left a choice open, the choice "
+        "made is described in " INTRO_DOC("decisions.md") ".");
 }
 
-Options parseOptions(const std::vector<std::string>& args) {
+// introplay's command line, declared into its options.
+struct IntroplayCommandLine {
     Options o;
-    bool optionsEnded = false;
     bool volumeGiven = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-            if (arg.empty()) usage("an empty argument is not an image file");
-            if (!optionsEnded && arg[0] == '-' && arg != "-") usage("unknown option " + inQuotes(arg));
-            if (o.image) usage("only one image can be played (" + o.image->string() + " and " + arg + ")");
-            o.image = arg;
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        // "--name=value" and "--name value" alike.
-        std::optional<std::string> inlineValue;
-        if (const auto eq = arg.find('='); eq != std::string::npos) {
-            inlineValue = arg.substr(eq + 1);
-            arg.resize(eq);
-        }
-        const auto value = [&]() -> std::string {
-            if (inlineValue) {
-                if (inlineValue->empty()) usage(arg + " needs a value");
-                return *inlineValue;
-            }
-            if (i + 1 >= args.size()) usage(arg + " needs a value");
-            return args[++i];
-        };
-        const auto flag = [&](bool& target) {
-            if (inlineValue) usage(arg + " takes no value");
-            target = true;
-        };
-        const auto file = [&](std::optional<std::filesystem::path>& target) {
-            if (target) usage(arg + " is given twice");
-            target = value();
-        };
+    cli::CommandLine line{
+        "introplay",
+        "Plays a DOS-era VGA intro image: in a window with its sound, or headless, recording "
+        "screenshots, sound and events on emulated time.",
+        "introplay " INTRO_VERSION};
 
-        if (arg == "--headless") flag(o.headless);
-        else if (arg == "--check") flag(o.check);
-        else if (arg == "--help") flag(o.help);
-        else if (arg == "--version") flag(o.version);
-        else if (arg == "--key-at") o.keyAtNs.push_back(parseSeconds(value(), arg));
-        else if (arg == "--until") {
-            if (o.untilNs) usage("--until is given twice");
-            o.untilNs = parseSeconds(value(), arg);
-        } else if (arg == "--screenshot") {
-            const std::string spec = value();
-            const auto colon = spec.find(':');
-            if (colon == std::string::npos)
-                usage("--screenshot: " + inQuotes(spec) + " is not SECONDS:PNG (no ':')");
-            if (colon + 1 == spec.size()) usage("--screenshot: " + inQuotes(spec) + " names no file");
-            o.screenshots.push_back({parseSeconds(spec.substr(0, colon), arg), spec.substr(colon + 1)});
-        } else if (arg == "--wav") file(o.wav);
-        else if (arg == "--text-screen") file(o.textScreen);
-        else if (arg == "--dos-screen") file(o.dosScreen);
-        else if (arg == "--events") file(o.events);
-        else if (arg == "--write-image") file(o.writeImage);
-        else if (arg == "--fullscreen") flag(o.fullscreen);
-        else if (arg == "--no-aspect") flag(o.noAspect);
-        else if (arg == "--mute") flag(o.mute);
-        else if (arg == "--scale") {
-            if (o.scale) usage("--scale is given twice");
-            o.scale = parseWhole(value(), arg, 1, 16);
-        } else if (arg == "--volume") {
-            if (volumeGiven) usage("--volume is given twice");
-            volumeGiven = true;
-            o.volume = parseWhole(value(), arg, 0, 100);
-        }
-        else usage("unknown option " + inQuotes(arg));
+    IntroplayCommandLine() { declare(line.root(), o, volumeGiven); }
+};
+
+}  // namespace
+
+std::string usageText() { return IntroplayCommandLine().line.help(); }
+
+Options parseOptions(const std::vector<std::string>& args) {
+    IntroplayCommandLine command;
+    if (const cli::Parsed parsed = command.line.parse(args); parsed.text) {
+        Options answer;
+        answer.answer = parsed.text;
+        return answer;
     }
+    const Options& o = command.o;
+    const bool volumeGiven = command.volumeGiven;
 
-    if (o.help || o.version) return o;
     if (o.check || o.writeImage) {
         const char* what = o.check ? "--check" : "--write-image";
         const bool recording = !o.keyAtNs.empty() || o.untilNs || !o.screenshots.empty() || o.wav ||
                                o.textScreen || o.dosScreen || o.events;
-        if (recording) usage(std::string(what) + " does not play the intro; leave out the options of a run");
+        if (recording)
+            usage(std::string(what) + " does not play the intro; leave out the options of a run");
     }
     if (o.headless && (o.fullscreen || o.scale || o.noAspect || volumeGiven || o.mute))
-        usage("--fullscreen, --scale, --no-aspect, --volume and --mute are for the window; "
-              "leave them out with --headless");
+        usage(
+            "--fullscreen, --scale, --no-aspect, --volume and --mute are for the window; "
+            "leave them out with --headless");
     if (o.untilNs) {
         for (const auto& shot : o.screenshots) {
             if (shot.timeNs > *o.untilNs)

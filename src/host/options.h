@@ -4,17 +4,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace host {
+#include "host/command_line.h"
 
-// A command line that cannot be run; what() is one line for standard error.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+namespace host {
 
 struct ScreenshotRequest {
     uint64_t timeNs = 0;
@@ -33,18 +28,20 @@ struct Options {
     std::optional<std::filesystem::path> events;
     std::optional<std::filesystem::path> writeImage;
     bool check = false;
-    bool help = false;
     // The window player's own options.
     bool fullscreen = false;
     std::optional<int> scale;  // the window's size in multiples of 320 x 240 (1 to 16)
     bool noAspect = false;     // square pixels instead of a 4:3 picture
     int volume = 50;           // 0 to 100
     bool mute = false;
-    bool version = false;
+    bool verbose =
+        false;  // the libraries' own messages (SDL, ALSA, the display's) on standard error
+    // What --help or --version prints instead of a run.
+    std::optional<std::string> answer;
 
     // The options that make a run of the intro (as opposed to --check,
     // --write-image, --help and --version, which end before it).
-    bool asksForRun() const { return !check && !writeImage && !help && !version; }
+    bool asksForRun() const { return !check && !writeImage && !answer; }
 };
 
 // The arguments after the program name. Throws UsageError.

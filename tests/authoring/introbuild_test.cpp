@@ -309,7 +309,9 @@ TEST_F(Project, FindingsStopTheBuildUnlessAllowed) {
 
     const CommandRun check = introbuild({"check", path("manifest.toml")});
     EXPECT_EQ(check.status, 1);
-    EXPECT_EQ(std::count(check.out.begin(), check.out.end(), '\n'), 3) << check.out;
+    // The three findings, then the line that sums them up.
+    EXPECT_EQ(std::count(check.out.begin(), check.out.end(), '\n'), 4) << check.out;
+    EXPECT_NE(check.out.find("\n" + path("manifest.toml") + ": 3 findings\n"), std::string::npos) << check.out;
 
     const CommandRun allowed = introbuild({"build", path("manifest.toml"), "-o", path("out.img"), "--allow-findings"});
     EXPECT_EQ(allowed.status, 0);

@@ -50,6 +50,14 @@ TEST(OptionsTest, GoodCommandLines) {
     EXPECT_EQ(parseOptions(split("-- --odd-name")).image->string(), "--odd-name");
     EXPECT_EQ(parseOptions(split("--headless --key-at 0.000000001")).keyAtNs[0], 1u);
     EXPECT_EQ(parseOptions(split("--key-at 2e1")).keyAtNs[0], 20'000'000'000u);
+
+    // -h and --help alike, before anything else is looked at.
+    const Options help = parseOptions(split("-h"));
+    ASSERT_TRUE(help.answer);
+    EXPECT_EQ(help.answer->rfind("Usage: introplay [IMAGE] [OPTIONS]\n", 0), 0u) << *help.answer;
+    EXPECT_FALSE(help.asksForRun());
+    EXPECT_EQ(parseOptions(split("--headless --help")).answer, help.answer);
+    EXPECT_EQ(parseOptions(split("--version")).answer->rfind("introplay ", 0), 0u);
 }
 
 TEST(OptionsTest, BadCommandLinesAreUsageErrorsOfOneLine) {
@@ -74,6 +82,12 @@ TEST(OptionsTest, BadCommandLinesAreUsageErrorsOfOneLine) {
         {"--wav a.wav --wav b.wav", "given twice"},
         {"--until 1 --until 2", "given twice"},
         {"--headless=yes", "takes no value"},
+        {"--headless --headless", "introplay: --headless is given twice"},
+        {"--check --check", "introplay: --check is given twice"},
+        {"--events a --events b", "introplay: --events is given twice"},
+        {"--key-at=", "introplay: --key-at needs a value"},
+        {"--fulscreen", "unknown option \"--fulscreen\"; did you mean \"--fullscreen\"?"},
+        {"--headles", "did you mean \"--headless\"?"},
         {"--check --wav a.wav", "--check does not play"},
         {"--write-image o.img --key-at 1", "--write-image does not play"},
         {"--until 5 --screenshot 6:a.png", "after --until"},

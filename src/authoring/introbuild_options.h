@@ -1,0 +1,29 @@
+// introbuild's command line: its commands and their options, declared in one
+// place (introbuild_options.cpp) and parsed apart from what the commands do
+// (introbuild_commands.cpp). A new option is a field here and a line there;
+// a new command is a declaration there and a body in introbuild_commands.cpp.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace intro::authoring {
+
+struct IntrobuildArgs {
+    std::string command;                  // "build", "check", ...
+    std::vector<std::string> positional;  // the command's arguments, in order
+    std::optional<std::string> output;    // -o
+    std::optional<std::string> player;    // standalone --player
+    bool allowFindings = false;           // build --allow-findings
+    bool force = false;                   // extract --force
+    bool allowOutside = false;            // build and check --allow-outside
+    bool verbose = false;
+    // What --help, help COMMAND or --version prints instead of a command.
+    std::optional<std::string> answer;
+};
+
+// The arguments after the program's name. Throws host::UsageError, one line.
+IntrobuildArgs parseIntrobuildArgs(const std::vector<std::string>& args);
+
+}  // namespace intro::authoring
