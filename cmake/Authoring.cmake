@@ -31,6 +31,19 @@ if(TARGET introbuild AND EXISTS ${SHOWCASE_DIR}/manifest.toml)
     COMMENT "Building the showcase intro"
     VERBATIM)
   add_custom_target(showcase ALL DEPENDS ${SHOWCASE_IMAGE})
+
+  # What ./play runs: the player with the showcase appended, which plays the
+  # showcase when given no image (and any image it is given, as introplay).
+  if(TARGET introplay)
+    set(SHOWCASE_PLAYER ${CMAKE_BINARY_DIR}/introplay-showcase)
+    add_custom_command(
+      OUTPUT ${SHOWCASE_PLAYER}
+      COMMAND introbuild standalone ${SHOWCASE_IMAGE} -o ${SHOWCASE_PLAYER} --player $<TARGET_FILE:introplay>
+      DEPENDS introbuild introplay ${SHOWCASE_IMAGE}
+      COMMENT "Making the showcase player"
+      VERBATIM)
+    add_custom_target(showcase_player ALL DEPENDS ${SHOWCASE_PLAYER})
+  endif()
   if(TARGET intro_tests)
     add_dependencies(intro_tests showcase)
   endif()

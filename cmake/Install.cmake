@@ -35,7 +35,7 @@ if(INTRO_MAN_PAGES AND NOT CMAKE_CROSSCOMPILING)
     add_custom_command(
       OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-      COMMAND ${HELP2MAN} --no-info --section=1 --source=introplayer --name=${${program}_name}
+      COMMAND ${HELP2MAN} --no-info --section=1 "--source=introplayer ${PROJECT_VERSION}" --name=${${program}_name}
               --help-option=${${program}_help} --include=${include} --output=${page} $<TARGET_FILE:${program}>
       DEPENDS ${program} ${include}
       COMMENT "Writing the manual page of ${program}"

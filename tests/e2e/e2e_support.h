@@ -55,9 +55,12 @@ protected:
 
     // Runs introplay in the test's directory, with no display to open a window on.
     Result run(const std::string& args) {
-        const std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" INTRO_BINARY_DIR "/introplay' " + args +
-                                    " >stdout.txt 2>stderr.txt";
-        const int raw = std::system(command.c_str());
+        return shell("env -u DISPLAY -u WAYLAND_DISPLAY '" INTRO_BINARY_DIR "/introplay' " + args);
+    }
+    // Runs a shell command in the test's directory.
+    Result shell(const std::string& command) {
+        const std::string line = "cd '" + dir_.string() + "' && { " + command + "; } >stdout.txt 2>stderr.txt";
+        const int raw = std::system(line.c_str());
         Result r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         r.out = slurp(dir_ / "stdout.txt");

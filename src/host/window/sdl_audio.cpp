@@ -1,9 +1,16 @@
 #include "host/window/sdl_audio.h"
 
+#include "host/window/library_chatter.h"
+
 namespace host::window {
 
 std::unique_ptr<SdlAudio> SdlAudio::open(uint32_t sampleRate, std::ostream& warnings) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    bool started = false;
+    {
+        const LibraryChatter quiet;
+        started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+    if (!started) {
         warnings << "introplay: no audio (" << SDL_GetError() << "); playing without sound\n";
         return nullptr;
     }
@@ -13,7 +20,11 @@ std::unique_ptr<SdlAudio> SdlAudio::open(uint32_t sampleRate, std::ostream& warn
     want.channels = 1;
     want.samples = 512;
     // SDL converts to whatever the device takes, so the queue is always this format.
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    SDL_AudioDeviceID device = 0;
+    {
+        const LibraryChatter quiet;
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    }
     if (device == 0) {
         warnings << "introplay: no audio device (" << SDL_GetError() << "); playing without sound\n";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/window/library_chatter.h"
+
 namespace host::window {
 
 namespace {
@@ -17,6 +19,9 @@ std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_G
 }  // namespace
 
 SdlVideo::SdlVideo(const VideoSettings& settings) : settings_(settings), fullscreen_(settings.fullscreen) {
+    // The display libraries speak up while the window is made; the reasons
+    // that matter reach the user in NoDisplay's one line.
+    const LibraryChatter quiet;
 #if defined(__linux__) || defined(__FreeBSD__)
     // Without either variable there is no desktop session to open a window
     // in; asking SDL would only add the display libraries' own complaints.

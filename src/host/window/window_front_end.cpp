@@ -11,6 +11,7 @@
 #include "host/atomic_output.h"
 #include "host/event_log.h"
 #include "host/headless_recorder.h"
+#include "host/window/library_chatter.h"
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_video.h"
 #include "host/window/window_player.h"
@@ -51,6 +52,7 @@ class WindowFrontEnd : public FrontEnd {
    public:
     RunResult run(const RunRequest& request) override {
         const Options& o = request.options;
+        showLibraryMessages(o.verbose);
         std::unique_ptr<SdlVideo> video;
         try {
             video = std::make_unique<SdlVideo>(
