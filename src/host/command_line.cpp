@@ -541,13 +541,14 @@ void CommandLine::checkExtras(const Command& c, const std::vector<std::string>& 
             if (near) {
                 message += "; did you mean " + inQuotes(*near) + "?";
             } else {
-                std::string owner;
+                // An option of some command, given before it or to another.
+                std::string owners;
                 for (const auto& other : root_->commands_)
                     for (const auto& b : other->bindings_)
-                        if (owner.empty() && b->kind != Binding::Kind::argument && b->named(name))
-                            owner = other->name_;
-                message += owner.empty() ? " (" + c.path_ + " --help lists the options)"
-                                         : " (it is an option of " + owner + ")";
+                        if (b->kind != Binding::Kind::argument && b->named(name))
+                            owners += (owners.empty() ? "" : ", ") + other->name_;
+                message += !owners.empty() ? " (it is an option of " + owners + ")"
+                                           : " (" + c.path_ + " --help lists the options)";
             }
             fail(c, message);
         }

@@ -11,7 +11,7 @@
 
 #include "authoring/introbuild_commands.h"
 #include "image/default_image.h"
-#include "image/image_file.h"
+#include "host/image_files.h"
 
 namespace intro::authoring {
 namespace {
@@ -110,7 +110,7 @@ TEST(IntrobuildCommandLine, EachMistakeIsOneLineAndExit2) {
 TEST(IntrobuildCommandLine, CheckSaysSoWhenItFindsNothing) {
     const fs::path image =
         fs::temp_directory_path() / ("introbuild_cli_" + std::to_string(::getpid()) + ".img");
-    saveImageFile(makeDefaultImage(), image);
+    host::saveImageFile(makeDefaultImage(), image);
     const Outcome quiet = introbuild({"check", image.string()});
     EXPECT_EQ(quiet.status, 0) << quiet.err;
     EXPECT_EQ(quiet.out, image.string() + ": no findings\n");
