@@ -15,6 +15,11 @@ target_link_libraries(intro_authoring PUBLIC intro_engine intro_host PkgConfig::
 if(EXISTS ${CMAKE_SOURCE_DIR}/src/authoring/introbuild_main.cpp)
   add_executable(introbuild src/authoring/introbuild_main.cpp)
   target_link_libraries(introbuild PRIVATE intro_authoring)
+  # The preview plays in the window player, where it is built.
+  if(TARGET intro_window)
+    target_link_libraries(introbuild PRIVATE intro_window)
+    target_compile_definitions(introbuild PRIVATE INTRO_WINDOW)
+  endif()
 endif()
 
 # The showcase intro, built from its project by introbuild.

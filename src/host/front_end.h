@@ -17,11 +17,16 @@
 
 namespace host {
 
+class LiveSource;
+
 struct RunRequest {
     const intro::IntroImage& image;
     const DosScreen& dosScreen;
     const Options& options;
     std::ostream& out;  // what the player writes through DOS goes here
+    // Set: the window plays the image again from the same moment whenever
+    // its files change (--reload, introbuild preview).
+    LiveSource* live = nullptr;
 };
 
 struct RunResult {

@@ -34,6 +34,7 @@ struct Options {
     bool noAspect = false;     // square pixels instead of a 4:3 picture
     int volume = 50;           // 0 to 100
     bool mute = false;
+    bool reload = false;  // play the image file again whenever it changes
     bool verbose =
         false;  // the libraries' own messages (SDL, ALSA, the display's) on standard error
     // What --help or --version prints instead of a run.

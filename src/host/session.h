@@ -82,7 +82,10 @@ class Session : private pc::Observer, private pc::RunControl {
 
     void addObserver(SessionObserver& observer, Wants wants = {});
     // What the front end keeps for itself: latestPicture() and takeSound().
+    // Pictures may be turned on and off at any time; sound is chosen before
+    // the run starts.
     void setFrontEndWants(Wants wants);
+    Wants frontEndWants() const { return frontEnd_; }
 
     // A keystroke that enters at timeNs (or now, if that has passed): the
     // keys of a run known ahead, as --key-at gives them.

@@ -1,162 +1,18 @@
 // The real introplay in a real window: an X server of its own (Xvfb), SDL's
 // dummy audio, a key sent as an X event. Skips only where Xvfb is missing.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "e2e/x_display.h"
 #include "host/introplay_app.h"
 #include "host/png_read.h"
 
-extern char** environ;
-
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-bool onPath(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Starts a program; its output goes to the given files.
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-            const fs::path& out, const fs::path& err) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> argv, envp;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// The exit status once the process ends within `timeout`, else -1 (killed).
-int waitFor(pid_t pid, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        std::this_thread::sleep_for(20ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
-
-std::string slurp(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The screen of an X server as `xwd -root` writes it: a big-endian header,
-// a colour map, then ZPixmap rows of 24- or 32-bit pixels with masks for red,
-// green and blue (Xvfb packs 24-bit pixels into rows as long as 32-bit ones).
-// Empty when the file is not of that kind.
-struct ScreenGrab {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;  // 0xRRGGBB
-};
-
-ScreenGrab readXwd(const fs::path& file) {
-    const std::string b = slurp(file);
-    const auto card = [&](size_t field) {
-        const size_t at = 4 * field;
-        if (at + 4 > b.size()) return uint32_t{0};
-        return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
-               uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
-    };
-    const uint32_t headerSize = card(0), format = card(2), width = card(4), height = card(5);
-    const uint32_t byteOrder = card(7), bitsPerPixel = card(11), bytesPerLine = card(12);
-    const uint32_t redMask = card(14), greenMask = card(15), blueMask = card(16), colours = card(19);
-    const size_t start = size_t{headerSize} + 12 * size_t{colours};
-    const uint32_t bytesPerPixel = bitsPerPixel / 8;
-    ScreenGrab grab;
-    if (format != 2 || (bitsPerPixel != 24 && bitsPerPixel != 32) || bytesPerLine < bytesPerPixel * width ||
-        b.size() < start + size_t{bytesPerLine} * height)
-        return grab;
-    const auto channel = [](uint32_t v, uint32_t mask) {
-        while (mask && !(mask & 1)) v >>= 1, mask >>= 1;
-        return v & mask & 0xFF;
-    };
-    grab.width = int(width), grab.height = int(height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const size_t at = start + size_t{bytesPerLine} * y + bytesPerPixel * x;
-            uint32_t v = 0;
-            for (uint32_t i = 0; i < bytesPerPixel; ++i) {
-                const uint32_t byte = uint8_t(b[at + i]);
-                v |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (bytesPerPixel - 1 - i));
-            }
-            grab.pixels.push_back(channel(v, redMask) << 16 | channel(v, greenMask) << 8 | channel(v, blueMask));
-        }
-    return grab;
-}
-
-class XServer {
-public:
-    XServer(const fs::path& dir) {
-        for (int n = 90; n < 200 && pid_ < 0; ++n) {
-            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-                fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-                continue;
-            display_ = ":" + std::to_string(n);
-            pid_ = spawn({"Xvfb", display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
-                         dir / "xvfb.out", dir / "xvfb.err");
-            const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            for (int i = 0; i < 250 && !fs::exists(socket); ++i) std::this_thread::sleep_for(20ms);
-            // The socket appears before the server takes clients; wait until
-            // one is served (a loaded machine can take seconds).
-            bool ready = false;
-            for (int i = 0; i < 100 && !ready && fs::exists(socket); ++i) {
-                ready = run({"xdotool", "getdisplaygeometry"}, dir) == 0;
-                if (!ready) std::this_thread::sleep_for(100ms);
-            }
-            if (!ready) stop();
-        }
-    }
-    ~XServer() { stop(); }
-    bool running() const { return pid_ > 0; }
-    const std::string& display() const { return display_; }
-    // Runs an X client to the end; its exit status.
-    int run(const std::vector<std::string>& args, const fs::path& dir) const {
-        const pid_t pid = spawn(args, {"DISPLAY=" + display_}, dir / "tool.out", dir / "tool.err");
-        return pid < 0 ? -1 : waitFor(pid, 10s);
-    }
-
-private:
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitFor(pid_, 5s);
-        }
-        pid_ = -1;
-    }
-    pid_t pid_ = -1;
-    std::string display_;
-};
+using namespace e2e_x;
 
 TEST(WindowEndToEndTest, PlaysInAWindowAndEndsOnAKeyWithTheBanner) {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
@@ -264,3 +120,4 @@ TEST(WindowEndToEndTest, NoDisplayIsOneLinePointingAtHeadless) {
 }
 
 }  // namespace
+

@@ -45,6 +45,7 @@ public:
     // unchanged frame.
     void invalidate() { stale_ = true; }
     void toggleFullscreen();
+    void setTitle(const std::string& title);
     // Shows the last frame again (after an expose or resize).
     void redraw();
 

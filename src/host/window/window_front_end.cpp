@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "host/atomic_output.h"
 #include "host/event_log.h"
 #include "host/headless_recorder.h"
+#include "host/live_source.h"
 #include "host/window/library_chatter.h"
+#include "host/window/live_player.h"
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_video.h"
 #include "host/window/window_player.h"
@@ -30,7 +33,7 @@ double cpuSeconds() {
 // INTROPLAY_STATS=1 reports how the window kept up, on standard error, and
 // the keys as --key-at would give them again.
 void reportStats(const WindowStats& s, double wallSeconds, double cpu, const SdlVideo& video,
-                 const SdlAudio* audio, const Session& session) {
+                 const SdlAudio* audio) {
     std::cerr << "introplay: " << s.presented << " frames presented in " << wallSeconds
               << " s, CPU " << (wallSeconds > 0 ? 100.0 * cpu / wallSeconds : 0.0)
               << " % of a core, " << s.reanchors << " re-anchors, renderer " << video.rendererName()
@@ -40,12 +43,28 @@ void reportStats(const WindowStats& s, double wallSeconds, double cpu, const Sdl
         std::cerr << ", key to changed frame " << static_cast<double>(*s.keyToFrameNs) / 1e6
                   << " ms (" << *s.keyToFrameRefreshes << " refreshes)";
     std::cerr << "\n";
-    if (!session.keys().empty()) {
+    if (!s.keys.empty()) {
         std::cerr << "introplay: the keys of this run:";
-        for (const EnteredKey& k : session.keys())
-            std::cerr << " --key-at " << secondsText(k.timeNs);
+        for (const EnteredKey& k : s.keys) std::cerr << " --key-at " << secondsText(k.timeNs);
         std::cerr << "\n";
     }
+}
+
+// One run to its end (or --until, or until the window is closed), with the
+// outputs asked for.
+RunResult playOnce(const RunRequest& request, WindowPlayer& player) {
+    const Options& o = request.options;
+    const std::unique_ptr<Session> session = startSession(request);
+    HeadlessRecorder recorder(session->model(), o, request.out);
+    session->addObserver(recorder, recorder.wants());
+    player.watch(*session);
+    const uint64_t until = o.untilNs.value_or(Session::kForever);
+    while (!session->ended() && session->now() < until && player.step(*session, until)) {
+    }
+    const uint64_t endNs = session->now();
+    recorder.finish(endNs, session->ended(), session->returnCode());
+    player.finish(*session);
+    return resultOf(*session, endNs);
 }
 
 class WindowFrontEnd : public FrontEnd {
@@ -53,43 +72,46 @@ class WindowFrontEnd : public FrontEnd {
     RunResult run(const RunRequest& request) override {
         const Options& o = request.options;
         showLibraryMessages(o.verbose);
+        std::optional<ImageFileSource> imageFile;
+        // --reload: the image file is the source (the command line has made
+        // sure there is one, and no outputs).
+        if (!request.live && o.reload && o.image) imageFile.emplace(*o.image);
+        LiveSource* live = request.live ? request.live : imageFile ? &*imageFile : nullptr;
+
         std::unique_ptr<SdlVideo> video;
         try {
             video = std::make_unique<SdlVideo>(
                 VideoSettings{o.fullscreen, o.scale.value_or(0), !o.noAspect});
         } catch (const NoDisplay& e) {
-            throw OutputError(std::string(e.what()) + "; use --headless to play without a window");
+            throw OutputError(std::string(e.what()) +
+                              (live ? "" : "; use --headless to play without a window"));
         }
         std::unique_ptr<SdlAudio> audio;
         if (!o.mute) audio = SdlAudio::open(kSampleRate, std::cerr);
-
-        const std::unique_ptr<Session> session = startSession(request);
-        HeadlessRecorder recorder(session->model(), o, request.out);
-        session->addObserver(recorder, recorder.wants());
         WindowPlayer player(*video, audio.get(), o.volume, std::cerr);
-        player.watch(*session);
 
         const auto wallStart = std::chrono::steady_clock::now();
         const double cpuStart = cpuSeconds();
-        const uint64_t until = o.untilNs.value_or(Session::kForever);
-        // Closing the window ends the loop; so does the end of the intro.
-        while (!session->ended() && session->now() < until && player.step(*session, until)) {
+        RunResult result;
+        if (live) {
+            LivePlayer livePlayer(player, *video, *live, request.image, request.dosScreen,
+                                  o.keyAtNs, std::cerr);
+            const Session& session = livePlayer.run();
+            result = resultOf(session, session.now());
+        } else {
+            result = playOnce(request, player);
         }
-        const uint64_t endNs = session->now();
-        recorder.finish(endNs, session->ended(), session->returnCode());
-
         if (const char* stats = std::getenv("INTROPLAY_STATS"); stats && *stats && *stats != '0') {
             const double wall =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-            reportStats(player.stats(), wall, cpuSeconds() - cpuStart, *video, audio.get(),
-                        *session);
+            reportStats(player.stats(), wall, cpuSeconds() - cpuStart, *video, audio.get());
         }
 
         // SDL's last parts (its D-Bus connection among them) go with SDL_Quit.
         audio.reset();
         video.reset();
         SDL_Quit();
-        return resultOf(*session, endNs);
+        return result;
     }
 };
 

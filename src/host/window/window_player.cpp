@@ -27,6 +27,9 @@ WindowPlayer::WindowPlayer(SdlVideo& video, SdlAudio* audio, int volume, std::os
 void WindowPlayer::watch(Session& session) {
     session.setFrontEndWants({true, audio_ != nullptr});
     session.addObserver(keyTiming_);
+    // A run that takes over from another shows its picture even where its
+    // time is the one shown last.
+    shownTimeNs_ = UINT64_MAX;
 }
 
 bool WindowPlayer::step(Session& session, uint64_t untilNs) {

@@ -29,6 +29,8 @@ struct WindowStats {
     // began in between (counting that picture's).
     std::optional<uint64_t> keyToFrameNs;
     std::optional<uint64_t> keyToFrameRefreshes;
+    // The keys of the last run played to its end (or until the window closed).
+    std::vector<EnteredKey> keys;
 };
 
 class WindowPlayer {
@@ -45,6 +47,8 @@ class WindowPlayer {
     // comes first. False once the window has been closed (the step then
     // plays nothing).
     bool step(Session& session, uint64_t untilNs = Session::kForever);
+    // The run is over: its keys go into the stats.
+    void finish(const Session& session) { stats_.keys = session.keys(); }
     // A step in which no emulated time passes (a paused run): the window's
     // events are handled and the picture is kept on screen, for about a
     // refresh of wall time. False once the window has been closed.
