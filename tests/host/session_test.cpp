@@ -201,6 +201,22 @@ TEST(SessionTest, ARunStandsWhereItWasAskedToAndItsPicturesFollow) {
     session.runUntil(kSecond / 100);  // time does not go back
     EXPECT_EQ(session.now(), pc::pictureCompleteNs(0x03, 6) - 1);
     EXPECT_FALSE(session.ended());
+
+    // The pictures come with their indexed form: the DOS screen's cells,
+    // then the graphics screen's colour numbers and palette.
+    const pc::Frame& text = session.latestPicture()->frame;
+    EXPECT_TRUE(text.textMode);
+    EXPECT_EQ(text.cells.size(), 80u * 25u);
+    EXPECT_EQ(text.cells[0].character, 'C');  // C:\>CD INTROS
+    EXPECT_EQ(text.colours.size(), 16u);
+    session.runUntil(3 * kSecond);
+    const pc::Frame& graphics = session.latestPicture()->frame;
+    ASSERT_FALSE(graphics.textMode);
+    ASSERT_EQ(graphics.indices.size(), 320u * 200u);
+    ASSERT_EQ(graphics.colours.size(), 256u);
+    EXPECT_TRUE(graphics.indexedExact);
+    for (size_t i = 0; i < graphics.indices.size(); i += 997)
+        EXPECT_EQ(graphics.pixels[i], graphics.colours[graphics.indices[i]]) << i;
     // Left in the middle of the run: the Session goes, its engine's stack with it.
 }
 
