@@ -9,6 +9,7 @@
 #include "authoring/input_error.h"
 #include "authoring/introbuild_options.h"
 #include "authoring/manifest.h"
+#include "authoring/preview.h"
 #include "authoring/project_build.h"
 #include "authoring/project_check.h"
 #include "authoring/project_extract.h"
@@ -123,12 +124,14 @@ int runIntrobuild(const std::vector<std::string>& args, const std::string& self,
     try {
         const Args a = parseIntrobuildArgs(args);
         if (a.answer) return out << *a.answer, 0;
-        host::removeTemporariesOnSignals();
+        // The preview writes nothing, and its window takes SIGINT and SIGTERM as a close.
+        if (a.command != "preview") host::removeTemporariesOnSignals();
         if (a.command == "build") return build(a, out, err);
         if (a.command == "check") return check(a, out, err);
         if (a.command == "extract") return extract(a, out, err);
         if (a.command == "new") return newCommand(a, out, err);
         if (a.command == "standalone") return standalone(a, self, out, err);
+        if (a.command == "preview") return preview(a.positional[0], a.allowFindings, a.allowOutside, err);
         err << "introbuild: " << a.command << ": not built into this introbuild\n";
     } catch (const host::UsageError& e) {
         err << e.what() << "\n";

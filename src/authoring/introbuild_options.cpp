@@ -75,6 +75,17 @@ void declare(host::cli::Command& introbuild, IntrobuildArgs& a) {
             "The program plays its image when started without one and takes every option of "
             "introplay. The trailer that holds the image is described "
             "in " INTRO_DOC("image-format.md") ".");
+
+    introbuild.command("preview", "plays a project in a window, built again whenever it is saved")
+        .argument("MANIFEST", "the project's manifest, a TOML file", a.positional)
+        .flag("--allow-findings", a.allowFindings,
+              "play a build even when the check finds what the player would not play as meant")
+        .flag("--allow-outside", a.allowOutside, kAllowOutside)
+        .footer(
+            "Whenever the manifest or a file it names is saved, the project is built again and "
+            "the new build plays on from the same moment. A build that fails prints its findings "
+            "as file:line:col: message and the last good build plays on. F5 plays from the start, "
+            "F6 pauses and resumes; see " INTRO_DOC("authoring.md") ".");
 }
 
 }  // namespace

@@ -13,14 +13,17 @@ namespace intro::authoring {
 
 namespace fs = std::filesystem;
 
-ProjectSource::ProjectSource(fs::path manifest, bool allowFindings)
-    : manifest_(std::move(manifest)), allowFindings_(allowFindings), inputs_{manifest_} {}
+ProjectSource::ProjectSource(fs::path manifest, bool allowFindings, bool allowOutside)
+    : manifest_(std::move(manifest)),
+      allowFindings_(allowFindings),
+      allowOutside_(allowOutside),
+      inputs_{manifest_} {}
 
 std::string ProjectSource::title() const { return "introbuild preview - " + manifest_.string(); }
 
 std::optional<IntroImage> ProjectSource::load(std::ostream& messages) {
     try {
-        const Manifest m = readManifestFile(manifest_);
+        const Manifest m = readManifestFile(manifest_, allowOutside_);
         inputs_ = {manifest_};
         for (const auto& file : {m.script, m.song})
             if (file) inputs_.push_back(*file);
@@ -61,13 +64,13 @@ std::string editorStyle(const std::string& finding) {
     return out;
 }
 
-int preview(const fs::path& manifest, bool allowFindings, std::ostream& err) {
+int preview(const fs::path& manifest, bool allowFindings, bool allowOutside, std::ostream& err) {
     const std::unique_ptr<host::FrontEnd> window = host::makeFrontEnd("window");
     if (!window) {
         err << "introbuild: the preview needs the window player, which is not built in\n";
         return 2;
     }
-    ProjectSource source(manifest, allowFindings);
+    ProjectSource source(manifest, allowFindings, allowOutside);
     const std::optional<IntroImage> first = source.load(err);
     if (!first) return source.unusable() ? 2 : 1;
     const host::Options options;

@@ -18,8 +18,9 @@ namespace intro::authoring {
 class ProjectSource : public host::LiveSource {
    public:
     // With `allowFindings` a build with findings plays (they are printed all
-    // the same); without, it fails as `introbuild build` does.
-    ProjectSource(std::filesystem::path manifest, bool allowFindings);
+    // the same); without, it fails as `introbuild build` does. `allowOutside`
+    // lets the manifest name files outside its folder.
+    ProjectSource(std::filesystem::path manifest, bool allowFindings, bool allowOutside = false);
 
     std::vector<std::filesystem::path> inputs() const override { return inputs_; }
     std::optional<IntroImage> load(std::ostream& messages) override;
@@ -31,6 +32,7 @@ class ProjectSource : public host::LiveSource {
    private:
     std::filesystem::path manifest_;
     bool allowFindings_;
+    bool allowOutside_;
     bool built_ = false;
     bool unusable_ = false;
     std::vector<std::filesystem::path> inputs_;
@@ -42,6 +44,7 @@ std::string editorStyle(const std::string& finding);
 
 // The command: 0 when the window was closed; 1 when the first build has
 // findings, 2 when it cannot be made at all or there is no window to play in.
-int preview(const std::filesystem::path& manifest, bool allowFindings, std::ostream& err);
+int preview(const std::filesystem::path& manifest, bool allowFindings, bool allowOutside,
+            std::ostream& err);
 
 }  // namespace intro::authoring

@@ -103,6 +103,9 @@ void declare(cli::Command& c, Options& o, bool& volumeGiven) {
                  o.volume = parseWhole(v, "--volume", 0, 100);
              });
     c.flag("--mute", o.mute, "no sound");
+    c.flag("--reload", o.reload,
+           "play IMAGE again from the same moment whenever its file changes (F5 restarts, F6 "
+           "pauses); takes no --until and no outputs");
     c.flag("--verbose", o.verbose,
            "the messages of SDL and the sound and display libraries on standard error");
 
@@ -161,6 +164,9 @@ Options parseOptions(const std::vector<std::string>& args) {
         usage(
             "--fullscreen, --scale, --no-aspect, --volume and --mute are for the window; "
             "leave them out with --headless");
+    if (o.reload && (o.headless || !o.image || o.untilNs || !o.screenshots.empty() || o.wav ||
+                     o.events || o.textScreen))
+        usage("--reload plays an IMAGE file in the window, and takes no --until and no outputs");
     if (o.untilNs) {
         for (const auto& shot : o.screenshots) {
             if (shot.timeNs > *o.untilNs)

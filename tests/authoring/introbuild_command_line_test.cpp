@@ -70,7 +70,7 @@ TEST(IntrobuildCommandLine, VersionAndHelpOfEveryCommand) {
 TEST(IntrobuildCommandLine, EachMistakeIsOneLineAndExit2) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{},
-         "introbuild: no command given (the commands: new, build, check, extract, standalone, "
+         "introbuild: no command given (the commands: new, build, check, extract, standalone, preview, "
          "help; "
          "introbuild --help describes them)"},
         {{"bild"}, "introbuild: unknown command \"bild\"; did you mean \"build\"?"},

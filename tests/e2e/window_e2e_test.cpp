@@ -9,6 +9,9 @@
 #include "e2e/x_display.h"
 #include "host/introplay_app.h"
 #include "host/png_read.h"
+#include "image/default_image.h"
+#include "host/image_files.h"
+#include "image/layout.h"
 
 namespace {
 
@@ -121,3 +124,73 @@ TEST(WindowEndToEndTest, NoDisplayIsOneLinePointingAtHeadless) {
 
 }  // namespace
 
+namespace {
+
+using namespace e2e_x;
+
+// introplay IMAGE --reload: another image saved over the file plays on from
+// the same moment; a file that is not an image is reported and the last
+// good one plays on.
+TEST(WindowEndToEndTest, ReloadPlaysTheImageSavedOverItsFile) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(onPath("xdotool"));
+    const fs::path dir = fs::temp_directory_path() / ("introplay-reload-e2e-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    XServer x(dir);
+    ASSERT_TRUE(x.running()) << slurp(dir / "xvfb.err");
+    const fs::path image = dir / "intro.img";
+    std::ostringstream out, err;
+    ASSERT_EQ(host::runIntroplay({"--write-image", image.string()}, out, err), 0) << err.str();
+
+    const pid_t player = spawn({(fs::path(INTRO_BINARY_DIR) / "introplay").string(), image.string(), "--reload"},
+                               {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy", "LSAN_OPTIONS=detect_leaks=0"},
+                               dir / "player.out", dir / "player.err");
+    ASSERT_GT(player, 0);
+    bool shown = false;
+    for (int i = 0; i < 100 && !shown; ++i) {
+        shown = x.run({"xdotool", "search", "--name", "introplay"}, dir) == 0;
+        if (!shown) std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(shown) << slurp(dir / "player.err");
+    const auto grab = [&] {
+        EXPECT_EQ(x.run({"xwd", "-root", "-silent", "-out", (dir / "screen.xwd").string()}, dir), 0);
+        return readXwd(dir / "screen.xwd");
+    };
+    const auto differing = [](const ScreenGrab& a, const ScreenGrab& b) {
+        size_t n = 0;
+        for (size_t i = 0; i < std::min(a.pixels.size(), b.pixels.size()); ++i) n += a.pixels[i] != b.pixels[i];
+        return n;
+    };
+    const auto said = [&](const std::string& what) {
+        for (int i = 0; i < 100; ++i) {
+            if (slurp(dir / "player.err").find(what) != std::string::npos) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+
+    std::this_thread::sleep_for(3s);
+    const ScreenGrab builtIn = grab();
+    // The picture in other colours: its palette turned upside down.
+    intro::IntroImage inverted = intro::makeDefaultImage();
+    for (uint8_t& level : inverted.bytes(intro::layout::kPicturePalette, intro::layout::kPaletteSize))
+        level = static_cast<uint8_t>(63 - level);
+    host::saveImageFile(inverted, image);
+    ASSERT_TRUE(said("reloaded, playing on from ")) << slurp(dir / "player.err");
+    std::this_thread::sleep_for(200ms);
+    const ScreenGrab reloaded = grab();
+    EXPECT_GT(differing(builtIn, reloaded), builtIn.pixels.size() / 8);
+
+    // Half an image: the reason on standard error; the new colours play on.
+    std::ofstream(image, std::ios::binary) << std::string(1000, 'x');
+    ASSERT_TRUE(said("not an image")) << slurp(dir / "player.err");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LT(differing(reloaded, grab()), builtIn.pixels.size() / 8);
+
+    kill(player, SIGTERM);
+    EXPECT_EQ(waitFor(player, 10s), 0) << slurp(dir / "player.err");
+    fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// introbuild preview in a real window (Xvfb): a saved change to the script
+// plays at once from the same moment; a broken one is reported in the
+// editor's form while the last good build plays on.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "authoring/introbuild_commands.h"
+#include "e2e/x_display.h"
+
+namespace {
+
+using namespace e2e_x;
+
+// The text colours of the built-in palette: entries 4 and 2, in 8-bit levels.
+constexpr uint32_t kRed = 0xAA0000, kGreen = 0x00AA00;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kShowsWithin = 3s;  // the sanitizers slow the build and the catch-up
+#else
+constexpr auto kShowsWithin = 1s;
+#endif
+
+// Text in one colour over the whole band, so that a grab of the screen tells
+// which script plays.
+std::string script(int colour, const std::string& extra = "") {
+    return "[Tc " + std::to_string(colour) + "]" + extra + std::string(200, 'W') + "[END]\n";
+}
+
+// Saved as editors do: a new file renamed over the old.
+void save(const fs::path& file, const std::string& text) {
+    const fs::path temporary = file.parent_path() / ("." + file.filename().string() + ".new");
+    std::ofstream(temporary, std::ios::binary) << text;
+    fs::rename(temporary, file);
+}
+
+size_t count(const ScreenGrab& grab, uint32_t colour) {
+    return static_cast<size_t>(std::count(grab.pixels.begin(), grab.pixels.end(), colour));
+}
+
+TEST(PreviewEndToEndTest, ASavedChangePlaysFromTheSameMomentAndABrokenOneLeavesTheLastPlaying) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(onPath("xdotool"));
+    const fs::path dir =
+        fs::temp_directory_path() / ("introbuild-preview-e2e-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    XServer x(dir);
+    ASSERT_TRUE(x.running()) << slurp(dir / "xvfb.err");
+
+    std::ostringstream out, err;
+    ASSERT_EQ(intro::authoring::runIntrobuild({"new", (dir / "project").string()}, "introbuild",
+                                              out, err),
+              0)
+        << err.str();
+    const fs::path scriptFile = dir / "project" / "script.txt";
+    save(scriptFile, script(4));
+
+    const fs::path binary = fs::path(INTRO_BINARY_DIR) / "introbuild";
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t preview =
+        spawn({binary.string(), "preview", (dir / "project" / "manifest.toml").string()},
+              {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy", "LSAN_OPTIONS=detect_leaks=0"},
+              dir / "preview.out", dir / "preview.err");
+    ASSERT_GT(preview, 0);
+    bool shown = false;
+    for (int i = 0; i < 100 && !shown; ++i) {
+        shown = x.run({"xdotool", "search", "--name", "introbuild preview"}, dir) == 0;
+        if (!shown) std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(shown) << slurp(dir / "preview.err");
+    const auto grab = [&] {
+        EXPECT_EQ(x.run({"xwd", "-root", "-silent", "-out", (dir / "screen.xwd").string()}, dir),
+                  0);
+        return readXwd(dir / "screen.xwd");
+    };
+
+    // Well into the intro: the band shows the red text.
+    std::this_thread::sleep_for(4s);
+    const ScreenGrab before = grab();
+    EXPECT_GT(count(before, kRed), 2000u);
+    EXPECT_EQ(count(before, kGreen), 0u);
+
+    // The text in green: it shows within a second of the save.
+    save(scriptFile, script(2));
+    const auto saved = std::chrono::steady_clock::now();
+    size_t green = 0;
+    while (green < 2000 && std::chrono::steady_clock::now() - saved < 10s)
+        green = count(grab(), kGreen);
+    const auto took = std::chrono::steady_clock::now() - saved;
+    ASSERT_GE(green, 2000u) << slurp(dir / "preview.err");
+    EXPECT_LT(took, kShowsWithin) << std::chrono::duration<double>(took).count() << " s";
+    RecordProperty(
+        "shown_after_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+
+    // And from the moment the old build stood at, not from the start.
+    std::smatch moment;
+    const std::string said = slurp(dir / "preview.err");
+    ASSERT_TRUE(
+        std::regex_search(said, moment, std::regex("reloaded, playing on from ([0-9.]+) s")))
+        << said;
+    const double from = std::stod(moment[1].str());
+    const double wall = std::chrono::duration<double>(saved - started).count();
+    EXPECT_GT(from, 3.0);
+    EXPECT_LT(from, wall + 1.0);
+
+    // A command that does not exist: the finding in the terminal, a notice in
+    // the title, and the green text plays on.
+    save(scriptFile, script(2, "[Zz 9]"));
+    std::string finding;
+    for (int i = 0; i < 100 && finding.empty(); ++i) {
+        std::smatch m;
+        const std::string text = slurp(dir / "preview.err");
+        if (std::regex_search(text, m, std::regex(".*script\\.txt:1:7: .*")))
+            finding = m.str();
+        else
+            std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_NE(finding.find("no command"), std::string::npos) << slurp(dir / "preview.err");
+    ASSERT_EQ(x.run({"xdotool", "search", "--name", "introbuild preview", "getwindowname"}, dir),
+              0);
+    EXPECT_NE(slurp(dir / "tool.out").find("failed"), std::string::npos) << slurp(dir / "tool.out");
+    std::this_thread::sleep_for(300ms);
+    const ScreenGrab after = grab();
+    EXPECT_GT(count(after, kGreen), 2000u);
+    EXPECT_NE(after.pixels, before.pixels);
+
+    // Closing the window ends the preview.
+    kill(preview, SIGTERM);
+    EXPECT_EQ(waitFor(preview, 10s), 0) << slurp(dir / "preview.err");
+    fs::remove_all(dir);
+}
+
+}  // namespace
