@@ -59,22 +59,11 @@ TEST(PreviewEndToEndTest, ASavedChangePlaysFromTheSameMomentAndABrokenOneLeavesT
 
     const fs::path binary = fs::path(INTRO_BINARY_DIR) / "introbuild";
     const auto started = std::chrono::steady_clock::now();
-    const pid_t preview =
-        spawn({binary.string(), "preview", (dir / "project" / "manifest.toml").string()},
-              {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy", "LSAN_OPTIONS=detect_leaks=0"},
-              dir / "preview.out", dir / "preview.err");
+    const pid_t preview = x.start(
+        {binary.string(), "preview", (dir / "project" / "manifest.toml").string()}, dir, "preview");
     ASSERT_GT(preview, 0);
-    bool shown = false;
-    for (int i = 0; i < 100 && !shown; ++i) {
-        shown = x.run({"xdotool", "search", "--name", "introbuild preview"}, dir) == 0;
-        if (!shown) std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_TRUE(shown) << slurp(dir / "preview.err");
-    const auto grab = [&] {
-        EXPECT_EQ(x.run({"xwd", "-root", "-silent", "-out", (dir / "screen.xwd").string()}, dir),
-                  0);
-        return readXwd(dir / "screen.xwd");
-    };
+    ASSERT_TRUE(x.waitForWindow("introbuild preview", dir)) << slurp(dir / "preview.err");
+    const auto grab = [&] { return x.grab(dir); };
 
     // Well into the intro: the band shows the red text.
     std::this_thread::sleep_for(4s);

@@ -40,20 +40,10 @@ TEST(WindowEndToEndTest, PlaysInAWindowAndEndsOnAKeyWithTheBanner) {
     const fs::path binary = fs::path(INTRO_BINARY_DIR) / "introplay";
     const std::string cwd = fs::current_path();
     fs::current_path(dir);
-    // In a sanitized build the X and GL libraries' own allocations at exit
-    // are not the player's to answer for.
-    const pid_t player = spawn({binary.string()},
-                               {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy", "LSAN_OPTIONS=detect_leaks=0"},
-                               dir / "player.out", dir / "player.err");
+    const pid_t player = x.start({binary.string()}, dir, "player");
     fs::current_path(cwd);
     ASSERT_GT(player, 0);
-
-    bool shown = false;
-    for (int i = 0; i < 100 && !shown; ++i) {
-        shown = x.run({"xdotool", "search", "--name", "introplay"}, dir) == 0;
-        if (!shown) std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_TRUE(shown) << slurp(dir / "player.err");
+    ASSERT_TRUE(x.waitForWindow("introplay", dir)) << slurp(dir / "player.err");
     // Well into the picture, a screenshot of the window with F12 (taken by
     // the player, not passed to the intro), then the key that ends it.
     std::this_thread::sleep_for(6s);
@@ -143,20 +133,11 @@ TEST(WindowEndToEndTest, ReloadPlaysTheImageSavedOverItsFile) {
     std::ostringstream out, err;
     ASSERT_EQ(host::runIntroplay({"--write-image", image.string()}, out, err), 0) << err.str();
 
-    const pid_t player = spawn({(fs::path(INTRO_BINARY_DIR) / "introplay").string(), image.string(), "--reload"},
-                               {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy", "LSAN_OPTIONS=detect_leaks=0"},
-                               dir / "player.out", dir / "player.err");
+    const pid_t player =
+        x.start({(fs::path(INTRO_BINARY_DIR) / "introplay").string(), image.string(), "--reload"}, dir, "player");
     ASSERT_GT(player, 0);
-    bool shown = false;
-    for (int i = 0; i < 100 && !shown; ++i) {
-        shown = x.run({"xdotool", "search", "--name", "introplay"}, dir) == 0;
-        if (!shown) std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_TRUE(shown) << slurp(dir / "player.err");
-    const auto grab = [&] {
-        EXPECT_EQ(x.run({"xwd", "-root", "-silent", "-out", (dir / "screen.xwd").string()}, dir), 0);
-        return readXwd(dir / "screen.xwd");
-    };
+    ASSERT_TRUE(x.waitForWindow("introplay", dir)) << slurp(dir / "player.err");
+    const auto grab = [&] { return x.grab(dir); };
     const auto differing = [](const ScreenGrab& a, const ScreenGrab& b) {
         size_t n = 0;
         for (size_t i = 0; i < std::min(a.pixels.size(), b.pixels.size()); ++i) n += a.pixels[i] != b.pixels[i];

@@ -164,6 +164,30 @@ class XServer {
     ~XServer() { stop(); }
     bool running() const { return pid_ > 0; }
     const std::string& display() const { return display_; }
+    // Starts a program with a window on this display and SDL's dummy audio;
+    // its output goes to dir/<name>.out and dir/<name>.err. In a sanitized
+    // build the X and GL libraries' own allocations at exit are not the
+    // program's to answer for.
+    pid_t start(const std::vector<std::string>& args, const fs::path& dir,
+                const std::string& name) const {
+        return spawn(
+            args, {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "LSAN_OPTIONS=detect_leaks=0"},
+            dir / (name + ".out"), dir / (name + ".err"));
+    }
+    // Whether a window whose title holds `title` appears within ten seconds.
+    bool waitForWindow(const std::string& title, const fs::path& dir) const {
+        for (int i = 0; i < 100; ++i) {
+            if (run({"xdotool", "search", "--name", title}, dir) == 0) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    // What the screen shows now.
+    ScreenGrab grab(const fs::path& dir) const {
+        if (run({"xwd", "-root", "-silent", "-out", (dir / "screen.xwd").string()}, dir) != 0)
+            return {};
+        return readXwd(dir / "screen.xwd");
+    }
     // Runs an X client to the end; its exit status.
     int run(const std::vector<std::string>& args, const fs::path& dir) const {
         const pid_t pid = spawn(args, {"DISPLAY=" + display_}, dir / "tool.out", dir / "tool.err");
