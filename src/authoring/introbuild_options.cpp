@@ -24,7 +24,7 @@ void declare(host::cli::Command& introbuild, IntrobuildArgs& a) {
         "in " INTRO_DOC("image-format.md") ".");
 
     introbuild.command("new", "makes a project to start from: manifest, picture, script and song")
-        .argument("DIR", "the folder to make (it must not hold a project)", a.positional)
+        .argument("DIR", "the folder to make; it must not hold a project already", a.positional)
         .flag("-v,--verbose", a.verbose, kVerbose)
         .footer(
             "Build it with \"introbuild build DIR/manifest.toml -o IMAGE\". The manifest's keys "

@@ -43,10 +43,14 @@ std::vector<std::string> splitNames(const std::string& names) {
 
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
+// What an argument's name stands for in a sentence: IMAGE an image, DIR a
+// folder.
+std::string nounOf(const std::string& name) {
+    if (name == "DIR") return "folder";
+    std::string noun = name;
+    std::transform(noun.begin(), noun.end(), noun.begin(),
                    [](unsigned char c) { return std::tolower(c); });
-    return text;
+    return noun;
 }
 
 // Words filled into lines of `width`, the first starting at `first` columns
@@ -121,15 +125,13 @@ std::string firstClause(const std::string& help) { return help.substr(0, help.fi
 enum class Completes { nothing, files, directories };
 
 Completes completionOf(const std::string& value) {
-    static const std::set<std::string> files = {"FILE",  "IMAGE", "MANIFEST", "PROGRAM", "PLAYER",
-                                                "PNG",   "WAV",   "PICTURE",  "VIDEO",   "OUTPUT",
-                                                "INPUT", "PATH",  "TEXT",     "EVENTS"};
+    // Figures: times, counts, sizes, levels.
+    static const std::set<std::string> figures = {"SECONDS", "SECONDS:PNG", "N",    "COUNT", "FPS",
+                                                  "WxH",     "SIZE",        "RATE", "LEVEL", "NUMBER"};
     if (value == "DIR" || value == "FOLDER") return Completes::directories;
-    if (files.count(value) || (value.size() > 4 && value.ends_with("FILE")))
-        return Completes::files;
-    // "FILE|IMAGE" and the like.
-    if (value.find('|') != std::string::npos) return Completes::files;
-    return Completes::nothing;
+    if (figures.count(value) || value.find_first_of("0123456789") != std::string::npos)
+        return Completes::nothing;
+    return Completes::files;
 }
 
 }  // namespace
@@ -568,7 +570,7 @@ void CommandLine::checkExtras(const Command& c, const std::vector<std::string>& 
         for (const auto& b : c.bindings_)
             if (b->kind == Binding::Kind::argument) arguments.push_back(b.get());
         if (arguments.size() == 1 && !arguments[0]->option->results().empty())
-            fail(c, "only one " + lower(arguments[0]->value) + " can be given (" +
+            fail(c, "only one " + nounOf(arguments[0]->value) + " can be given (" +
                         arguments[0]->option->results().front() + " and " + extra + ")");
         fail(c,
              inQuotes(extra) + " is one argument too many (" + c.path_ + Help::synopsis(c) + ")");

@@ -46,9 +46,9 @@ struct Binding;
 
 // A program, or one of its subcommands. `names` are as CLI11 takes them:
 // "--wav", "-o,--output". `value` names the value in the help and says how
-// the shell completes it: DIR completes directories; FILE, IMAGE, MANIFEST,
-// PROGRAM, PNG and the like complete file names; SECONDS, N and other
-// figures complete nothing (see completesFiles in command_line.cpp).
+// the shell completes it: DIR completes directories; SECONDS, N, WxH and the
+// other figures (completionOf in command_line.cpp) complete nothing; FILE,
+// IMAGE, PROGRAM and any other name complete file names.
 class Command {
    public:
     Command(const Command&) = delete;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "authoring/introbuild_commands.h"
-#include "image/default_image.h"
 #include "host/image_files.h"
+#include "image/default_image.h"
 
 namespace intro::authoring {
 namespace {
@@ -86,6 +86,8 @@ TEST(IntrobuildCommandLine, EachMistakeIsOneLineAndExit2) {
         {{"build", "m.toml", "-o", "a.img", "--alow-findings"},
          "introbuild: build: unknown option \"--alow-findings\"; did you mean "
          "\"--allow-findings\"?"},
+        {{"new"}, "introbuild: new: DIR is missing (the folder to make)"},
+        {{"new", "p", "q"}, "introbuild: new: only one folder can be given (p and q)"},
         {{"new", "p", "--force"},
          "introbuild: new: unknown option \"--force\" (it is an option of extract)"},
         {{"check"}, "introbuild: check: FILE is missing (a project's manifest or an image file)"},
