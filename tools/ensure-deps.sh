@@ -12,7 +12,7 @@ packages=(
   # the command lines, their manual pages
   libcli11-dev help2man
   # the authoring tools
-  libstb-dev libtomlplusplus-dev libimagequant-dev
+  libstb-dev libtomlplusplus-dev libimagequant-dev libgif-dev
 )
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(

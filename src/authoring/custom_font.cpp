@@ -6,6 +6,7 @@
 
 #include <stb_image.h>
 
+#include "authoring/gzip_read.h"
 #include "authoring/input_error.h"
 #include "image/cp437.h"
 
@@ -34,24 +35,35 @@ void need(std::span<const uint8_t> file, size_t end, const std::string& what) {
     }
 }
 
+// The header's own checks: glyphs of at least one row and one column, whose
+// bytes fit their size, after a header of its full size.
 PsfLayout psfLayout(std::span<const uint8_t> file) {
+    PsfLayout l{};
+    size_t heightAt = 0;
     if (file.size() >= 2 && file[0] == 0x36 && file[1] == 0x04) {
         need(file, 4, "the PSF 1 header");
         const size_t height = file[3];
-        return {file[2] & 1 ? 512u : 256u, height, height, 8, 4, (file[2] & 6) != 0, 1};
-    }
-    if (file.size() >= 4 && le32(file, 0) == 0x864AB572) {
+        l = {file[2] & 1 ? 512u : 256u, height, height, 8, 4, (file[2] & 6) != 0, 1};
+        heightAt = 3;
+    } else if (file.size() >= 4 && le32(file, 0) == 0x864AB572) {
         need(file, 32, "the PSF 2 header");
-        const PsfLayout l{le32(file, 16), le32(file, 20), le32(file, 24), le32(file, 28), le32(file, 8),
-                          (le32(file, 12) & 1) != 0, 2};
-        if (l.width == 0 || l.height == 0 || l.bytesPerGlyph != l.height * ((l.width + 7) / 8)) {
-            throw InputError(bytePlace(20), "a glyph size of " + std::to_string(l.bytesPerGlyph) +
-                                                " bytes does not fit " + std::to_string(l.width) + " x " +
-                                                std::to_string(l.height) + " pixels");
+        l = {le32(file, 16), le32(file, 20), le32(file, 24), le32(file, 28), le32(file, 8),
+             (le32(file, 12) & 1) != 0, 2};
+        heightAt = 24;
+        if (l.glyphStart < 32) {
+            throw InputError(bytePlace(8), "a PSF 2 header size of " + std::to_string(l.glyphStart) +
+                                               " bytes; the header is 32 bytes or more");
         }
-        return l;
+    } else {
+        throw InputError(bytePlace(0), "not a PSF font (no PSF 1 or PSF 2 magic)");
     }
-    throw InputError(bytePlace(0), "not a PSF font (no PSF 1 or PSF 2 magic)");
+    if (l.height == 0) throw InputError(bytePlace(heightAt), "glyphs of 0 rows; a font's glyphs are 1 row high or more");
+    if (l.width == 0) throw InputError(bytePlace(28), "glyphs of 0 pixels wide; a font's glyphs are 1 pixel wide or more");
+    if (l.bytesPerGlyph != l.height * ((l.width + 7) / 8)) {
+        throw InputError(bytePlace(20), "a glyph size of " + std::to_string(l.bytesPerGlyph) + " bytes does not fit " +
+                                            std::to_string(l.width) + " x " + std::to_string(l.height) + " pixels");
+    }
+    return l;
 }
 
 // The Unicode characters of each glyph, from the table after the glyphs.
@@ -90,7 +102,19 @@ std::map<char32_t, size_t> psfUnicodeTable(std::span<const uint8_t> file, const 
 
 }  // namespace
 
-LoadedFont readPsfFont(std::span<const uint8_t> file) {
+LoadedFont readPsfFont(std::span<const uint8_t> packed) {
+    // Console fonts often come gzipped (.psf.gz); none unpacks to more.
+    constexpr size_t kMaxFontBytes = 4 << 20;
+    const std::vector<uint8_t> unpacked = isGzip(packed) ? gunzip(packed, kMaxFontBytes, "a console font")
+                                                         : std::vector<uint8_t>();
+    if (isGzip(packed)) {
+        try {
+            return readPsfFont(unpacked);
+        } catch (const InputError& e) {
+            throw InputError(e.place().empty() ? "" : e.place() + " of the unpacked font", e.reason());
+        }
+    }
+    const std::span<const uint8_t> file = packed;
     const PsfLayout l = psfLayout(file);
     if (l.width > 8) {
         throw InputError("", "glyphs " + std::to_string(l.width) + " pixels wide; a font slot holds 8");

@@ -2,9 +2,10 @@
 // image's format: 256 glyphs of 16 rows, one byte a row, bit 7 the leftmost
 // pixel.
 //
-// PSF 1 and PSF 2 console fonts: glyphs up to 8 pixels wide (narrower ones
-// sit at the left of the cell) and up to 16 rows high (shorter ones are
-// centred in the 16 rows, as the VGA's own 8 x 16 font came from its 8 x 14).
+// PSF 1 and PSF 2 console fonts, gzipped or not (.psf.gz, as Debian ships
+// them): glyphs up to 8 pixels wide (narrower ones sit at the left of the
+// cell) and 1 to 16 rows high (shorter ones are centred in the 16 rows, as
+// the VGA's own 8 x 16 font came from its 8 x 14).
 // A font with a Unicode table has its glyphs placed by the character each
 // shows, so that every byte shows its code page 437 character; without a
 // table glyph n is character n.

@@ -43,7 +43,7 @@ int build(const Args& a, std::ostream& out, std::ostream& err) {
         return 1;
     }
     host::saveImageFile(result.image, *a.output);
-    if (a.verbose) out << "wrote " << *a.output << "\n";
+    out << *a.output << ": " << result.budget << "\n";
     return 0;
 }
 
@@ -59,7 +59,7 @@ int check(const Args& a, std::ostream& out, std::ostream& /*err*/) {
             report.lines.clear();
             const BuildResult result = buildProject(m, file.string());
             report.lines = result.findings;
-            for (const std::string& n : result.notes) report.lines.push_back(n.substr(0, n.find(": ")) + ": note: " + n.substr(n.find(": ") + 2));
+            report.lines.insert(report.lines.end(), result.notes.begin(), result.notes.end());
         }
     } else {
         report = checkImageContents(host::loadImageFile(file), file.string());

@@ -6,7 +6,9 @@
 #include <toml++/toml.h>
 
 #include "authoring/input_error.h"
+#include "authoring/palette_syntax.h"
 #include "authoring/setting_names.h"
+#include "authoring/song_builder.h"
 #include "host/closest_word.h"
 
 namespace intro::authoring {
@@ -58,17 +60,19 @@ public:
         return numberOf<T>(*n, name(key), high);
     }
 
-    // A value given by name or by number.
-    std::optional<uint8_t> choice(const char* key, std::span<const NamedValue> names) const {
+    // A value given by name or by number; `numbers` says which numbers
+    // play as meant ("0 to 9"). A number past them fits its byte and is
+    // left to the image check; a name must be one of `names`.
+    std::optional<uint8_t> choice(const char* key, std::span<const NamedValue> names,
+                                  const std::string& numbers = "0 to 255", const std::string& hint = "") const {
         const toml::node* n = get(key);
         if (!n) return std::nullopt;
+        const std::string expected = "'" + name(key) + "' is one of " + nameList(names) + " or a number " + numbers;
         if (const auto* s = n->as_string()) {
             if (const auto v = valueOfName(names, s->get())) return v;
-            throw InputError(placeOf(*n), "'" + name(key) + "' is one of " + nameList(names) +
-                                              " or a number 0 to 255, not '" + s->get() + "'");
+            throw InputError(placeOf(*n), expected + ", not '" + s->get() + "'" + hint);
         }
-        if (!n->as_integer())
-            throw InputError(placeOf(*n), "'" + name(key) + "' is one of " + nameList(names) + " or a number 0 to 255");
+        if (!n->as_integer()) throw InputError(placeOf(*n), expected);
         return numberOf<uint8_t>(*n, name(key), 255);
     }
 
@@ -98,8 +102,19 @@ const toml::array& arrayValue(const toml::node& node, const std::string& key, co
     return *a;
 }
 
+// A number of seconds, whole or not, 0 or more.
+std::optional<double> secondsOf(const toml::node* n, const std::string& what) {
+    if (!n) return std::nullopt;
+    const std::optional<double> v = n->value<double>();
+    if (!v || !(*v >= 0) || *v > 1e7) throw InputError(placeOf(*n), "'" + what + "' must be a number of seconds, 0 or more");
+    return v;
+}
+
 void readSong(Manifest& m, const toml::table& table) {
-    const TableReader song(table, "song.", {"file", "mml", "midi", "notes", "track", "percussion"}, m);
+    const TableReader song(table, "song.",
+                           {"file", "mml", "midi", "notes", "max_notes", "track", "channel", "percussion", "start",
+                            "end", "transpose", "chords"},
+                           m);
     const std::pair<const char*, std::optional<SongKind>> inputs[] = {
         {"file", std::nullopt}, {"mml", SongKind::Mml}, {"midi", SongKind::Midi}, {"notes", SongKind::Notes}};
     for (const auto& [key, kind] : inputs) {
@@ -110,11 +125,36 @@ void readSong(Manifest& m, const toml::table& table) {
         m.song = song.path(key);
         m.songKind = kind;
     }
-    if (const auto t = song.number<unsigned>("track", 65535)) m.midiTrack = *t;
+    if (const toml::node* n = song.get("max_notes")) {
+        const auto v = n->as_integer();
+        if (!v || v->get() < 1 || v->get() > static_cast<int64_t>(kMaxSongNotes))
+            throw InputError(placeOf(*n), "'song.max_notes' must be a whole number 1 to 2491, the most an image holds");
+        m.maxNotes = static_cast<size_t>(v->get());
+    }
+    if (const auto t = song.number<unsigned>("track", 65535)) m.midi.track = *t;
+    if (const auto c = song.number<unsigned>("channel", 16)) m.midi.channel = *c;
     if (const toml::node* p = song.get("percussion")) {
-        const auto* v = p->as_boolean();
-        if (!v) throw InputError(placeOf(*p), "'song.percussion' must be true or false");
-        m.midiPercussion = v->get();
+        const auto* b = p->as_boolean();
+        const auto* text = p->as_string();
+        if (b) m.midi.percussion = b->get();
+        else if (text && (text->get() == "in" || text->get() == "out")) m.midi.percussion = text->get() == "in";
+        else throw InputError(placeOf(*p), "'song.percussion' is true or \"in\" (drums kept), false or \"out\"");
+    }
+    m.midi.start = secondsOf(song.get("start"), "song.start");
+    m.midi.end = secondsOf(song.get("end"), "song.end");
+    if (m.midi.start && m.midi.end && *m.midi.end <= *m.midi.start)
+        throw InputError(placeOf(*song.get("end")), "'song.end' must come after song.start");
+    if (const toml::node* n = song.get("transpose")) {
+        const auto v = n->as_integer();
+        if (!v || v->get() < -96 || v->get() > 96)
+            throw InputError(placeOf(*n), "'song.transpose' must be a whole number of semitones, -96 to 96");
+        m.midi.transpose = static_cast<int>(v->get());
+    }
+    if (const toml::node* n = song.get("chords")) {
+        const auto* text = n->as_string();
+        if (!text || (text->get() != "top" && text->get() != "arpeggio"))
+            throw InputError(placeOf(*n), "'song.chords' is \"top\" (the highest note) or \"arpeggio\" (each in turn)");
+        m.midi.chords = text->get() == "top" ? MidiChords::Top : MidiChords::Arpeggio;
     }
 }
 
@@ -127,13 +167,33 @@ void readPicture(Manifest& m, const toml::node& node) {
     }
     const toml::table* t = node.as_table();
     if (!t) throw InputError(placeOf(node), "'picture' must be a file name in quotes or a table ([picture])");
-    const TableReader r(*t, "picture.", {"file", "dither", "reserved"}, m);
+    const TableReader r(*t, "picture.", {"file", "fit", "dither", "reserved", "auto_reserve"}, m);
     if (!r.get("file")) throw InputError(placeOf(node), "'picture' needs a file (picture.file)");
     picture.file = r.path("file");
+    if (const toml::node* f = r.get("fit")) {
+        const auto* text = f->as_string();
+        static const std::pair<const char*, PictureFit> kFits[] = {
+            {"crop", PictureFit::Crop}, {"pad", PictureFit::Pad}, {"stretch", PictureFit::Stretch}};
+        const auto* found = std::find_if(std::begin(kFits), std::end(kFits),
+                                         [&](const auto& k) { return text && text->get() == k.first; });
+        if (found == std::end(kFits))
+            throw InputError(placeOf(*f), "'picture.fit' is \"crop\", \"pad\" or \"stretch\"");
+        picture.fit = found->second;
+    }
     if (const toml::node* d = r.get("dither")) {
-        const auto* v = d->as_boolean();
-        if (!v) throw InputError(placeOf(*d), "'picture.dither' must be true or false");
-        picture.dither = v->get();
+        if (const auto* b = d->as_boolean()) {
+            picture.dither = b->get() ? 1.0f : 0.0f;
+        } else {
+            const std::optional<double> v = d->is_number() ? d->value<double>() : std::nullopt;
+            if (!v || *v < 0 || *v > 1)
+                throw InputError(placeOf(*d), "'picture.dither' is a strength from 0 (none) to 1 (full), or true or false");
+            picture.dither = static_cast<float>(*v);
+        }
+    }
+    if (const toml::node* a = r.get("auto_reserve")) {
+        const auto* b = a->as_boolean();
+        if (!b) throw InputError(placeOf(*a), "'picture.auto_reserve' must be true or false");
+        picture.autoReserve = b->get();
     }
     if (const toml::node* res = r.get("reserved")) {
         const char* what = "a list of entry ranges, e.g. [[245, 252], [16]]";
@@ -150,19 +210,9 @@ void readPicture(Manifest& m, const toml::node& node) {
 }
 
 void readPalette(Manifest& m, const toml::table& table) {
-    const TableReader r(table, "palette.", {}, m);
-    for (const auto& [key, value] : table) {
-        const std::string name(key.str());
-        const toml::source_region& s = key.source();
-        if (name.size() > 3 || std::stoi(name) > 255)
-            throw InputError(linePlace(s.begin.line, s.begin.column), "palette entries are 0 to 255, not " + name);
-        const std::string what = "palette." + name;
-        const toml::array& rgb = arrayValue(value, what, "[red, green, blue], levels 0 to 63");
-        if (rgb.size() != 3) throw InputError(placeOf(value), "'" + what + "' must be [red, green, blue], levels 0 to 63");
-        std::array<uint8_t, 3> levels{};
-        for (size_t i = 0; i < 3; ++i) levels[i] = TableReader::numberOf<uint8_t>(*rgb.get(i), what, 63);
-        m.palette[static_cast<uint8_t>(std::stoi(name))] = levels;
-    }
+    const PaletteTable palette = readPaletteTable(table);
+    m.palette = palette.entries;
+    for (const auto& [entry, place] : palette.places) m.places["palette." + std::to_string(entry)] = place;
 }
 
 void readCycles(Manifest& m, const toml::node& node) {
@@ -236,9 +286,12 @@ Manifest parseManifest(const std::string& text, const std::filesystem::path& dir
     if (const toml::node* n = top.get("startup")) {
         const TableReader r(tableValue(*n, "startup"), "startup.",
                             {"entry_effect", "show_transition", "exit_transition"}, m);
-        m.entryEffect = r.choice("entry_effect", entryEffectNames());
-        m.showTransition = r.choice("show_transition", transitionNames());
-        m.exitTransition = r.choice("exit_transition", transitionNames());
+        m.entryEffect = r.choice("entry_effect", entryEffectNames(), "0 to 3");
+        const toml::node* show = r.get("show_transition");
+        const bool closing = show && show->as_string() && show->as_string()->get() == "fade-out";
+        m.showTransition = r.choice("show_transition", showTransitionNames(), "0 to 9",
+                                    closing ? " (fade-out runs frames and can only close the intro)" : "");
+        m.exitTransition = r.choice("exit_transition", transitionNames(), "0 to 10");
     }
     if (const toml::node* n = top.get("cycle")) readCycles(m, *n);
     if (const toml::node* n = top.get("band")) {

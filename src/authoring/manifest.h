@@ -22,16 +22,24 @@
 //   [fonts]
 //   slot3 = "font.psf"                     # .psf or .png sheet, slots 3 to 6
 //   [picture]                              # or picture = "picture.png"
-//   file = "picture.png"                   # PNG, BMP or GIF, 320 x 200
-//   dither = true                          # true colour only
-//   reserved = [[245, 252]]                # entry ranges the picture's colours keep
+//   file = "picture.png"                   # PNG, JPEG, BMP or GIF, any size
+//   fit = "crop"                           # or "pad", "stretch": to the 4:3 screen
+//   dither = 1.0                           # 0 to 1 (or true, false); reduced pictures
+//   reserved = [[245, 252]]                # entries shared with the effects on purpose
+//   auto_reserve = true                    # keep entry 0 and the effects' entries free
 //   [palette]
-//   16 = [63, 0, 0]                        # entry = [red, green, blue], 6-bit levels
+//   16 = [63, 0, 0]                        # entry = [red, green, blue], 6-bit levels,
+//   200-231 = ["#000040", "#ffffff"]       # or "#rrggbb", "rgb(r, g, b)"; ranges, ramps
 //   [song]
 //   mml = "tune.mml"                       # or midi = "x.mid", notes = "x.notes",
 //                                          # or file = any of them by its extension
+//   max_notes = 2491                       # cut the song after so many notes and rests
 //   track = 0                              # MIDI: 0 all tracks, n the n-th
-//   percussion = false                     # MIDI: channel 10 in or out
+//   channel = 0                            # MIDI: 0 all channels, 1 to 16 one
+//   percussion = false                     # MIDI: channel 10 in (true, "in") or out
+//   start = 0.0                            # MIDI: seconds of the file; and end
+//   transpose = 0                          # MIDI: semitones
+//   chords = "top"                         # MIDI: or "arpeggio"
 //   [[patch]]                              # bytes no other key reaches
 //   at = 24997                             # image file offset
 //   bytes = "01"                           # hex
@@ -51,6 +59,9 @@
 #include <utility>
 #include <vector>
 
+#include "authoring/midi.h"
+#include "authoring/picture_fit.h"
+
 namespace intro::authoring {
 
 struct CycleSetting {
@@ -60,8 +71,10 @@ struct CycleSetting {
 
 struct PictureInput {
     std::filesystem::path file;
-    bool dither = true;
+    float dither = 1.0f;  // 0 none to 1 full
+    PictureFit fit = PictureFit::Crop;
     std::vector<std::pair<uint8_t, uint8_t>> reserved;  // first and last entry of each range
+    bool autoReserve = true;
 };
 
 struct Patch {
@@ -78,8 +91,8 @@ struct Manifest {
     std::optional<std::filesystem::path> script;
     std::optional<std::filesystem::path> song;
     std::optional<SongKind> songKind;  // empty: by the file's extension
-    unsigned midiTrack = 0;
-    bool midiPercussion = false;
+    MidiOptions midi;
+    std::optional<size_t> maxNotes;
     std::map<unsigned, std::filesystem::path> fonts;  // slot 3 to 6
     std::optional<PictureInput> picture;
     std::map<uint8_t, std::array<uint8_t, 3>> palette;
@@ -94,8 +107,8 @@ struct Manifest {
     std::optional<std::vector<uint16_t>> maskColours;
     std::vector<Patch> patches;
 
-    // Where each key stood, by its dotted name ("band.y", "cycle.2"):
-    // "line 3, column 1".
+    // Where each key stood, by its dotted name ("band.y", "cycle.2",
+    // "palette.200" for each entry a key sets): "line 3, column 1".
     std::map<std::string, std::string> places;
 };
 

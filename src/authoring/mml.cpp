@@ -15,11 +15,14 @@ constexpr unsigned kMaxDots = 8;
 
 class MmlReader {
 public:
-    explicit MmlReader(std::string_view text) : text_(text) {}
+    MmlReader(std::string_view text, std::optional<size_t> cutAfter)
+        : text_(text), cutAfter_(cutAfter), song_(cutAfter.value_or(kMaxSongNotes)) {}
 
     std::vector<NoteEvent> run() {
-        while (skipBlank()) command();
-        return song_.events();
+        while (!cut_ && skipBlank()) command();
+        std::vector<NoteEvent> events = song_.events();
+        if (cut_) events.resize(*cutAfter_);
+        return events;
     }
 
 private:
@@ -120,8 +123,15 @@ private:
         checkRoom(line, column);
     }
 
-    void checkRoom(size_t line, size_t column) const {
-        if (song_.overflowed()) fail(line, column, "the song passes 2,491 notes here, the most an image holds");
+    void checkRoom(size_t line, size_t column) {
+        if (!song_.overflowed()) return;
+        if (cutAfter_) {
+            cut_ = true;
+            return;
+        }
+        fail(line, column,
+             "the song passes 2,491 notes here, the most an image holds (song.max_notes = 2491 "
+             "ends it there)");
     }
 
     void command() {
@@ -190,11 +200,15 @@ private:
     unsigned defaultLength_ = 4;
     int octave_ = 4;
     uint8_t articulation_ = kNormal;
+    std::optional<size_t> cutAfter_;
+    bool cut_ = false;
     SongBuilder song_;
 };
 
 }  // namespace
 
-std::vector<NoteEvent> parseMml(std::string_view text) { return MmlReader(text).run(); }
+std::vector<NoteEvent> parseMml(std::string_view text, std::optional<size_t> cutAfter) {
+    return MmlReader(text, cutAfter).run();
+}
 
 }  // namespace intro::authoring

@@ -13,6 +13,7 @@
 // nothing and are skipped; a "'" starts a comment that runs to the line end.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,8 @@ namespace intro::authoring {
 
 // The NoteEvents of an MML song. Throws InputError at the line and column of
 // the first command it cannot use, or of the note that passes 2,491 events.
-std::vector<NoteEvent> parseMml(std::string_view text);
+// With `cutAfter` (at most 2,491), the song ends after that many events
+// instead, and the text after them is not read.
+std::vector<NoteEvent> parseMml(std::string_view text, std::optional<size_t> cutAfter = std::nullopt);
 
 }  // namespace intro::authoring

@@ -20,12 +20,12 @@ void need(std::span<const uint8_t> file, uint64_t end, const char* what) {
 
 // Run-length encoded pixels, bottom row first. Pixels a run leaves out stay
 // at index 0; runs past the edge are cut off there.
-void decodeRle(std::span<const uint8_t> d, size_t at, unsigned bits, std::vector<uint8_t>& out) {
+void decodeRle(std::span<const uint8_t> d, size_t at, unsigned bits, IndexedPicture& picture) {
+    const size_t width = picture.width, height = picture.height;
     size_t x = 0;
     size_t row = 0;  // counted from the bottom
     auto put = [&](uint8_t index) {
-        if (x < kPictureWidth && row < kPictureHeight)
-            out[(kPictureHeight - 1 - row) * kPictureWidth + x] = index;
+        if (x < width && row < height) picture.indices[(height - 1 - row) * width + x] = index;
         ++x;
     };
     // Every pass takes at least two bytes, so the loop ends with the data.
@@ -44,7 +44,7 @@ void decodeRle(std::span<const uint8_t> d, size_t at, unsigned bits, std::vector
         } else if (value == 2) {
             need(d, at + 2, "a run-length delta");
             x += d[at];
-            row += d[at + 1];
+            row += d[at + 1];  // both stay small: each pass adds at most 255
             at += 2;
         } else {
             const size_t bytes = bits == 8 ? value : (value + 1u) / 2;
@@ -88,8 +88,8 @@ std::optional<IndexedPicture> readIndexedBmp(std::span<const uint8_t> d) {
                          "unknown BMP header of " + std::to_string(headerSize) + " bytes");
     }
     const bool topDown = height < 0;
-    requirePictureSize(width < 0 ? UINT64_MAX : static_cast<uint64_t>(width),
-                       static_cast<uint64_t>(topDown ? -height : height));
+    requirePictureLimits(width < 0 ? UINT64_MAX : static_cast<uint64_t>(width),
+                         static_cast<uint64_t>(topDown ? -height : height));
     if (bits != 1 && bits != 4 && bits != 8) return std::nullopt;
 
     const bool rle = compression == 1 || compression == 2;
@@ -101,6 +101,8 @@ std::optional<IndexedPicture> readIndexedBmp(std::span<const uint8_t> d) {
         throw InputError(bytePlace(22), "a run-length encoded BMP cannot be stored top row first");
 
     IndexedPicture picture;
+    picture.width = static_cast<size_t>(width);
+    picture.height = static_cast<size_t>(topDown ? -height : height);
     const uint32_t maxEntries = 1u << bits;
     if (paletteCount == 0 || paletteCount > maxEntries) paletteCount = maxEntries;
     const uint64_t paletteStart = 14 + uint64_t{headerSize};
@@ -110,22 +112,24 @@ std::optional<IndexedPicture> readIndexedBmp(std::span<const uint8_t> d) {
         picture.palette.push_back({d[at + 2], d[at + 1], d[at]});
     }
 
-    picture.indices.assign(kPictureWidth * kPictureHeight, 0);
     if (pixelStart > d.size())
         throw InputError(bytePlace(10), "the pixels start past the end of the file (truncated)");
+    const size_t w = picture.width, h = picture.height;
+    const size_t stride = (w * bits + 31) / 32 * 4;
+    // Uncompressed rows are all in the file before a byte is allocated.
+    if (!rle) need(d, uint64_t{pixelStart} + uint64_t{stride} * h, "the BMP pixels");
+    picture.indices.assign(w * h, 0);
     if (rle) {
-        decodeRle(d, pixelStart, bits, picture.indices);
+        decodeRle(d, pixelStart, bits, picture);
         return picture;
     }
-    const size_t stride = (kPictureWidth * bits + 31) / 32 * 4;
-    need(d, uint64_t{pixelStart} + stride * kPictureHeight, "the BMP pixels");
-    for (size_t row = 0; row < kPictureHeight; ++row) {
-        const size_t y = topDown ? row : kPictureHeight - 1 - row;
+    for (size_t row = 0; row < h; ++row) {
+        const size_t y = topDown ? row : h - 1 - row;
         const size_t at = pixelStart + row * stride;
-        for (size_t x = 0; x < kPictureWidth; ++x) {
+        for (size_t x = 0; x < w; ++x) {
             const size_t bit = x * bits;
             const unsigned shift = 8 - bits - bit % 8;
-            picture.indices[y * kPictureWidth + x] =
+            picture.indices[y * w + x] =
                 static_cast<uint8_t>((d[at + bit / 8] >> shift) & (maxEntries - 1));
         }
     }

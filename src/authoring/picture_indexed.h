@@ -14,14 +14,16 @@
 namespace intro::authoring {
 
 struct IndexedPicture {
+    size_t width = 0, height = 0;
     std::vector<Rgb8> palette;     // at most 256 entries
-    std::vector<uint8_t> indices;  // 320 x 200, top row first
+    std::vector<uint8_t> indices;  // width x height, top row first
     std::vector<std::string> warnings;
 };
 
-// Throws InputError unless the picture is 320 x 200; every reader calls it
-// before it decodes a pixel.
-void requirePictureSize(uint64_t width, uint64_t height);
+// Throws InputError for a picture past kMaxPictureSide or kMaxPicturePixels
+// (or with no pixels at all); every reader calls it with the size its header
+// gives, before it allocates or decodes a pixel.
+void requirePictureLimits(uint64_t width, uint64_t height);
 
 // Each returns nothing when the file is of its format but not indexed (it is
 // then read as true colour) and throws InputError when the file is damaged.

@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <vector>
 
 #include "authoring/input_error.h"
 #include "authoring/picture_indexed.h"
@@ -37,39 +38,46 @@ uint32_t be32(std::span<const uint8_t> d, size_t at) {
     return uint32_t{d[at]} << 24 | uint32_t{d[at + 1]} << 16 | uint32_t{d[at + 2]} << 8 | d[at + 3];
 }
 
-// What libpng found; plain data only, since libpng leaves by longjmp.
+// What libpng found. Nothing with a destructor is made between setjmp and
+// a longjmp back to it: the index buffer is the caller's.
 struct PngState {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int colourType = 0;
     png_color palette[256]{};
     int paletteCount = 0;
-    uint8_t* indices =
-        nullptr;  // 320 x 200, filled when the picture is indexed and of the right size
+    std::vector<uint8_t>* indices = nullptr;  // filled when the picture is indexed
 };
 
-// False when libpng gave up (its message is in the reader).
-bool decode(png_structp png, png_infop info, PngState& s) {
-    if (setjmp(png_jmpbuf(png))) return false;
+enum class Decoded { Damaged, PastLimits, NotIndexed, Indexed };
+
+bool withinLimits(uint64_t width, uint64_t height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
+
+// libpng's message is in the reader when it gave up.
+Decoded decode(png_structp png, png_infop info, PngState& s) {
+    if (setjmp(png_jmpbuf(png))) return Decoded::Damaged;
     png_read_info(png, info);
     s.width = png_get_image_width(png, info);
     s.height = png_get_image_height(png, info);
     s.colourType = png_get_color_type(png, info);
-    if (s.width != kPictureWidth || s.height != kPictureHeight ||
-        s.colourType != PNG_COLOR_TYPE_PALETTE)
-        return true;
+    if (!withinLimits(s.width, s.height)) return Decoded::PastLimits;
+    if (s.colourType != PNG_COLOR_TYPE_PALETTE) return Decoded::NotIndexed;
     png_colorp entries = nullptr;
     png_get_PLTE(png, info, &entries, &s.paletteCount);
     if (s.paletteCount > 256) s.paletteCount = 256;
     for (int i = 0; i < s.paletteCount; ++i) s.palette[i] = entries[i];
     png_set_packing(png);  // 1, 2 and 4 bits a pixel become a byte each
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    png_bytep rows[kPictureHeight];
-    for (size_t y = 0; y < kPictureHeight; ++y) rows[y] = s.indices + y * kPictureWidth;
-    png_read_image(png, rows);
+    s.indices->assign(size_t{s.width} * s.height, 0);
+    for (int pass = 0; pass < passes; ++pass)
+        for (size_t y = 0; y < s.height; ++y)
+            png_read_row(png, s.indices->data() + y * s.width, nullptr);
     png_read_end(png, nullptr);
-    return true;
+    return Decoded::Indexed;
 }
 
 }  // namespace
@@ -77,9 +85,8 @@ bool decode(png_structp png, png_infop info, PngState& s) {
 std::optional<IndexedPicture> readIndexedPng(std::span<const uint8_t> file) {
     MemoryReader reader{file, 0, {}};
     IndexedPicture picture;
-    picture.indices.resize(kPictureWidth * kPictureHeight);
     PngState state;
-    state.indices = picture.indices.data();
+    state.indices = &picture.indices;
 
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, onError, onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -88,12 +95,14 @@ std::optional<IndexedPicture> readIndexedPng(std::span<const uint8_t> file) {
         throw InputError("", "out of memory reading the PNG");
     }
     png_set_read_fn(png, &reader, readFromMemory);
-    const bool decoded = decode(png, info, state);
+    const Decoded decoded = decode(png, info, state);
     png_destroy_read_struct(&png, &info, nullptr);
 
-    if (!decoded) throw InputError("", "damaged PNG (" + reader.error + ")");
-    requirePictureSize(state.width, state.height);
-    if (state.colourType != PNG_COLOR_TYPE_PALETTE) return std::nullopt;
+    if (decoded == Decoded::Damaged) throw InputError("", "damaged PNG (" + reader.error + ")");
+    requirePictureLimits(state.width, state.height);
+    if (decoded == Decoded::NotIndexed) return std::nullopt;
+    picture.width = state.width;
+    picture.height = state.height;
     for (int i = 0; i < state.paletteCount; ++i)
         picture.palette.push_back(
             {state.palette[i].red, state.palette[i].green, state.palette[i].blue});

@@ -1,8 +1,13 @@
 #include "authoring/picture_quantise.h"
 
+#include <dlfcn.h>
 #include <libimagequant.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,23 +31,89 @@ template <typename T>
 using LiqPtr = std::unique_ptr<T, LiqDeleter>;
 
 [[noreturn]] void quantiserFailed(liq_error error) {
+    if (error == LIQ_OUT_OF_MEMORY)
+        throw InputError("", "the colour quantiser needs more than its " +
+                                 std::to_string(kQuantiserMemoryLimit >> 20) + " MiB");
     throw InputError(
         "", "the colour quantiser failed (libimagequant error " + std::to_string(int(error)) + ")");
+}
+
+// libimagequant's OpenMP threads, held to one while it runs. The calls are
+// looked up in the process rather than linked, so that they reach the
+// OpenMP runtime libimagequant itself was linked with (none: nothing to do).
+class OneThread {
+public:
+    OneThread()
+        : get_(reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"))),
+          set_(reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) {
+        if (!get_ || !set_) return;
+        before_ = get_();
+        set_(1);
+    }
+    ~OneThread() {
+        if (get_ && set_) set_(before_);
+    }
+    OneThread(const OneThread&) = delete;
+    OneThread& operator=(const OneThread&) = delete;
+
+private:
+    int (*get_)();
+    void (*set_)(int);
+    int before_ = 1;
+};
+
+// libimagequant sizes the table of its first liq_histogram_add_colors call
+// by the square of the colours given (the square overflows an int past
+// 46,340, asking for gigabytes); batches of this many keep it near 1 MB and
+// the table grows as it needs.
+constexpr size_t kHistogramBatch = 1024;
+
+// libimagequant's own allocations, counted through its allocator hooks: past
+// the bound an allocation fails, and the quantiser with it, cleanly.
+std::atomic<size_t> gInUse{0}, gPeak{0};
+
+void* countedMalloc(size_t size) {
+    constexpr size_t kHeader = alignof(std::max_align_t);
+    if (size > kQuantiserMemoryLimit) return nullptr;
+    const size_t now = gInUse.fetch_add(size) + size;
+    if (now > kQuantiserMemoryLimit) {
+        gInUse.fetch_sub(size);
+        return nullptr;
+    }
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+    if (!block) {
+        gInUse.fetch_sub(size);
+        return nullptr;
+    }
+    for (size_t peak = gPeak.load(); now > peak && !gPeak.compare_exchange_weak(peak, now);) {
+    }
+    std::memcpy(block, &size, sizeof size);
+    return block + kHeader;
+}
+
+void countedFree(void* p) {
+    if (!p) return;
+    constexpr size_t kHeader = alignof(std::max_align_t);
+    auto* block = static_cast<unsigned char*>(p) - kHeader;
+    size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    gInUse.fetch_sub(size);
+    std::free(block);
 }
 
 }  // namespace
 
 QuantisedPicture quantisePicture(std::span<const uint8_t> rgb, size_t pixelCount,
-                                 const PictureOptions& options) {
+                                 const PictureOptions& options, std::span<const uint8_t> bars) {
     QuantisedPicture out;
     out.indices.assign(pixelCount, 0);
 
-    // Reserved entries and the colours that select them; where a colour is
-    // given for two entries, its pixels take the first.
+    // Held entries, and the colours that select the reserved ones; where a
+    // colour is given for two entries, its pixels take the first.
     std::array<bool, 256> reserved{};
     std::unordered_map<uint32_t, uint8_t> reservedEntryOf;
-    for (const ReservedRange& range : options.reserved) {
-        if (range.colours.empty()) continue;
+    const auto hold = [&](const ReservedRange& range, bool selectsPixels) {
+        if (range.colours.empty()) return;
         const size_t last = size_t{range.first} + range.colours.size() - 1;
         if (last > 255)
             throw InputError("", "reserved entries " + std::to_string(range.first) + " to " +
@@ -54,9 +125,12 @@ QuantisedPicture quantisePicture(std::span<const uint8_t> rgb, size_t pixelCount
                                  "palette entry " + std::to_string(entry) + " is reserved twice");
             reserved[entry] = true;
             out.palette[entry] = range.colours[i];
-            reservedEntryOf.try_emplace(key(range.colours[i]), static_cast<uint8_t>(entry));
+            if (selectsPixels)
+                reservedEntryOf.try_emplace(key(range.colours[i]), static_cast<uint8_t>(entry));
         }
-    }
+    };
+    for (const ReservedRange& range : options.reserved) hold(range, true);
+    for (const ReservedRange& range : options.excluded) hold(range, false);
     std::vector<uint8_t> freeEntries;
     for (size_t e = 0; e < 256; ++e)
         if (!reserved[e]) freeEntries.push_back(static_cast<uint8_t>(e));
@@ -66,6 +140,11 @@ QuantisedPicture quantisePicture(std::span<const uint8_t> rgb, size_t pixelCount
     std::unordered_map<uint32_t, size_t> slotOf;
     std::vector<liq_histogram_entry> histogram;
     for (size_t p = 0; p < pixelCount; ++p) {
+        if (!bars.empty() && bars[p]) {
+            out.indices[p] = 0;
+            isReservedPixel[p] = true;
+            continue;
+        }
         const Rgb8 c{rgb[3 * p], rgb[3 * p + 1], rgb[3 * p + 2]};
         if (auto it = reservedEntryOf.find(key(c)); it != reservedEntryOf.end()) {
             out.indices[p] = it->second;
@@ -97,16 +176,22 @@ QuantisedPicture quantisePicture(std::span<const uint8_t> rgb, size_t pixelCount
                                  std::to_string(histogram.size()) +
                                  " other colours; at least 2 are needed");
 
-    LiqPtr<liq_attr> attr(liq_attr_create());
+    const OneThread oneThread;
+    const size_t inUseBefore = gInUse.load();
+    gPeak = inUseBefore;
+    LiqPtr<liq_attr> attr(liq_attr_create_with_allocator(countedMalloc, countedFree));
     if (!attr) throw InputError("", "out of memory quantising the picture");
     liq_set_max_colors(attr.get(), static_cast<int>(freeEntries.size()));
     liq_set_min_posterization(attr.get(), 2);  // the DAC keeps six bits of each level
     LiqPtr<liq_histogram> hist(liq_histogram_create(attr.get()));
     if (!hist) throw InputError("", "out of memory quantising the picture");
-    if (liq_error e = liq_histogram_add_colors(hist.get(), attr.get(), histogram.data(),
-                                               static_cast<int>(histogram.size()), 0);
-        e != LIQ_OK)
-        quantiserFailed(e);
+    for (size_t at = 0; at < histogram.size(); at += kHistogramBatch) {
+        const size_t n = std::min(kHistogramBatch, histogram.size() - at);
+        if (liq_error e = liq_histogram_add_colors(hist.get(), attr.get(), histogram.data() + at,
+                                                   static_cast<int>(n), 0);
+            e != LIQ_OK)
+            quantiserFailed(e);
+    }
     liq_result* rawResult = nullptr;
     if (liq_error e = liq_histogram_quantize(hist.get(), attr.get(), &rawResult); e != LIQ_OK)
         quantiserFailed(e);
@@ -136,6 +221,7 @@ QuantisedPicture quantisePicture(std::span<const uint8_t> rgb, size_t pixelCount
         if (!isReservedPixel[p])
             out.indices[p] = freeEntries[std::min<size_t>(remapped[p], count - 1)];
     }
+    out.quantiserPeakBytes = gPeak.load() - inUseBefore;
     return out;
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "authoring/build_budget.h"
+#include "authoring/colour_safety.h"
+#include "authoring/colour_use.h"
 #include "authoring/custom_font.h"
 #include "authoring/input_error.h"
 #include "authoring/midi.h"
@@ -11,6 +14,7 @@
 #include "authoring/project_picture.h"
 #include "authoring/script_lint.h"
 #include "authoring/script_text.h"
+#include "authoring/song_limit.h"
 #include "host/input_file.h"
 #include "image/cp437.h"
 #include "image/default_image.h"
@@ -23,7 +27,7 @@ using namespace layout;
 
 namespace {
 
-std::string_view asText(const std::vector<uint8_t>& bytes) {
+std::string_view asText(std::span<const uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
@@ -32,6 +36,44 @@ std::string lowerExtension(const std::filesystem::path& p) {
     for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return e;
 }
+
+}  // namespace
+
+SongKind songKindOf(const Manifest& m) {
+    if (m.songKind) return *m.songKind;
+    const std::string ext = lowerExtension(*m.song);
+    if (ext == ".mml") return SongKind::Mml;
+    if (ext == ".mid" || ext == ".midi") return SongKind::Midi;
+    if (ext == ".notes") return SongKind::Notes;
+    throw InputError("", "a song is .mml, .mid, .midi or .notes (or name it as song.mml, song.midi or song.notes)");
+}
+
+NoteList convertSong(const Manifest& m, std::span<const uint8_t> bytes, std::vector<std::string>& notes) {
+    const std::string file = m.song->string();
+    NoteList list;
+    std::vector<NoteEvent> events;
+    std::optional<double> endOffset;  // MIDI songs can be cut by time too
+    switch (songKindOf(m)) {
+        case SongKind::Mml: events = parseMml(asText(bytes), m.maxNotes); break;
+        case SongKind::Midi: {
+            MidiSong song = parseMidi(bytes, m.midi);
+            for (const std::string& w : song.warnings) notes.push_back(file + ": note: " + w);
+            events = std::move(song.events);
+            endOffset = m.midi.start.value_or(0.0);
+            break;
+        }
+        case SongKind::Notes:
+            list = parseNoteList(asText(bytes));
+            events = std::move(list.events);
+            break;
+    }
+    LimitedSong song = limitSong(std::move(events), m.maxNotes, endOffset);
+    if (song.note) notes.push_back(file + ": note: " + *song.note);
+    list.events = std::move(song.events);
+    return list;
+}
+
+namespace {
 
 // Runs one input's conversion, naming the file in any error.
 template <class Work>
@@ -44,36 +86,8 @@ void convert(const std::filesystem::path& file, Work&& work) {
 }
 
 void putSong(const Manifest& m, IntroImage& image, BuildResult& result) {
-    const std::filesystem::path& file = *m.song;
-    const std::vector<uint8_t> bytes = readProjectInput(m, file);
-    convert(file, [&] {
-        SongKind kind;
-        if (m.songKind) {
-            kind = *m.songKind;
-        } else {
-            const std::string ext = lowerExtension(file);
-            if (ext == ".mml") kind = SongKind::Mml;
-            else if (ext == ".mid" || ext == ".midi") kind = SongKind::Midi;
-            else if (ext == ".notes") kind = SongKind::Notes;
-            else throw InputError("", "a song is .mml, .mid, .midi or .notes (or name it as song.mml, song.midi "
-                                      "or song.notes)");
-        }
-        NoteList list;
-        switch (kind) {
-            case SongKind::Mml: list.events = parseMml(asText(bytes)); break;
-            case SongKind::Midi: {
-                MidiSong song = parseMidi(bytes, {m.midiTrack, m.midiPercussion});
-                for (const std::string& w : song.warnings) result.notes.push_back(file.string() + ": " + w);
-                list.events = std::move(song.events);
-                break;
-            }
-            case SongKind::Notes: list = parseNoteList(asText(bytes)); break;
-        }
-        if (list.events.size() > kMaxSongNotes)
-            throw InputError("", "the song has " + std::to_string(list.events.size()) +
-                                     " notes; an image holds at most 2,491");
-        writeSong(image, list);
-    });
+    const std::vector<uint8_t> bytes = readProjectInput(m, *m.song);
+    convert(*m.song, [&] { writeSong(image, convertSong(m, bytes, result.notes)); });
 }
 
 void putFont(const Manifest& m, unsigned slot, const std::filesystem::path& file, IntroImage& image,
@@ -81,7 +95,7 @@ void putFont(const Manifest& m, unsigned slot, const std::filesystem::path& file
     const std::vector<uint8_t> bytes = readProjectInput(m, file);
     convert(file, [&] {
         const LoadedFont font = lowerExtension(file) == ".png" ? readFontSheet(bytes) : readPsfFont(bytes);
-        for (const std::string& w : font.warnings) result.notes.push_back(file.string() + ": " + w);
+        for (const std::string& w : font.warnings) result.notes.push_back(file.string() + ": note: " + w);
         std::memcpy(image.bytes(kCustomFonts + kCustomFontSize * (slot - 3), kCustomFontSize).data(),
                     font.glyphs.data(), kCustomFontSize);
         kFontSlotRomSelectors.set(image, slot, 0);
@@ -111,6 +125,9 @@ void putSettings(const Manifest& m, IntroImage& image) {
         for (size_t i = 0; i < 8; ++i)
             kMaskColours.set(image, i, i < m.maskColours->size() ? (*m.maskColours)[i] : 277);
     }
+}
+
+void putPalette(const Manifest& m, IntroImage& image) {
     for (const auto& [entry, rgb] : m.palette)
         for (size_t c = 0; c < 3; ++c) image.setU8(kPicturePalette + 3 * entry + c, rgb[c]);
 }
@@ -172,16 +189,8 @@ Manifest readManifestFile(const std::filesystem::path& file, bool allowOutside) 
 }
 
 BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
-    BuildResult result{makeDefaultImage(), {}, {}};
+    BuildResult result{makeDefaultImage(), {}, {}, {}};
     IntroImage& image = result.image;
-    if (m.picture) {
-        const std::filesystem::path& file = m.picture->file;
-        const std::vector<uint8_t> bytes = readProjectInput(m, file);
-        convert(file, [&] {
-            for (const std::string& w : loadPicture(*m.picture, bytes, m.palette, image))
-                result.notes.push_back(file.string() + ": " + w);
-        });
-    }
     putSettings(m, image);
     for (const auto& [slot, file] : m.fonts) putFont(m, slot, file, image, result);
     if (m.song) putSong(m, image, result);
@@ -192,28 +201,63 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
         auto area = image.bytes(kScriptText, kScriptTextSize);
         std::fill(area.begin(), area.end(), 0);
         std::copy(script.bytes.begin(), script.bytes.end(), area.begin());
+        for (const ScriptNote& n : script.notes)
+            result.notes.push_back(m.script->string() + ": " + script.place(n.offset) + ": note: " + n.message);
     }
     if (m.banner) putBanner(*m.banner, manifestName, m, image);
+
+    // The picture last of the inputs, so that it keeps clear of the entries
+    // the script and the cycling use.
+    const std::vector<ColourUse> uses = effectColours(image);
+    const EntrySet effects = effectEntries(m, uses);
+    if (m.picture) {
+        const std::filesystem::path& file = m.picture->file;
+        const std::vector<uint8_t> bytes = readProjectInput(m, file);
+        convert(file, [&] {
+            const ImportedPicture picture = loadPicture(*m.picture, bytes, m.palette,
+                                                        m.picture->autoReserve ? effects : EntrySet{}, image);
+            for (const std::string& w : picture.warnings) result.notes.push_back(file.string() + ": note: " + w);
+        });
+    }
+    std::array<uint8_t, 768> ownPalette{};
+    std::copy_n(image.bytes(kPicturePalette, 768).begin(), 768, ownPalette.begin());
+    putPalette(m, image);
     for (const Patch& p : m.patches) putPatch(p, image);
 
+    const auto scriptPlace = [&](size_t offset) {
+        return m.script ? m.script->string() + ": " + script.place(offset)
+                        : manifestName + ": script byte " + std::to_string(offset);
+    };
     for (const LimitViolation& v : checkImage(image)) {
         if (!v.where.empty()) continue;  // the script's own, which the lint says in the author's terms
+        if (v.field == "ScriptText" && m.script) {
+            // The lint names the command that swallows it; this says where it went.
+            result.findings.push_back(scriptPlace(findEndMarker(script.bytes)) +
+                                      ": the player never reaches this end marker: a command before it "
+                                      "takes it as its parameters");
+            continue;
+        }
         const std::string key = keyOfField(v.field);
         const auto place = m.places.find(key);
         std::string line = manifestName + ": ";
         if (place != m.places.end()) line += place->second + ": ";
         result.findings.push_back(line + v.message());
     }
-    if (m.script) {
-        LintContext context = LintContext::of(image);
-        context.textAfterEndIsFinding = true;
-        for (const ScriptFinding& f : lintScript(script.bytes, context))
-            result.findings.push_back(m.script->string() + ": " + script.place(f.offset) + ": " + f.message);
-    } else {
-        const auto area = image.bytes(kScriptText, kScriptTextSize);
-        for (const ScriptFinding& f : lintScript(area, LintContext::of(image)))
-            result.findings.push_back(manifestName + ": script byte " + std::to_string(f.offset) + ": " + f.message);
-    }
+    LintContext context = LintContext::of(image);
+    context.textAfterEndIsFinding = m.script.has_value();
+    const auto lintedBytes = m.script ? std::span<const uint8_t>(script.bytes) : image.bytes(kScriptText, kScriptTextSize);
+    for (const ScriptFinding& f : lintScript(lintedBytes, context))
+        result.findings.push_back(scriptPlace(f.offset) + ": " + f.message);
+
+    PlaceNames names;
+    names.scriptCommand = scriptPlace;
+    names.manifestKey = [&](const std::string& key) {
+        const auto place = m.places.find(key);
+        return place == m.places.end() ? manifestName : manifestName + ": " + place->second;
+    };
+    names.picture = m.picture ? m.picture->file.string() : "the built-in picture";
+    for (std::string& n : colourNotes(image, ownPalette, m, uses, names)) result.notes.push_back(std::move(n));
+    result.budget = buildBudget(image, effects, m.fonts);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "authoring/manifest.h"
+#include "authoring/note_list.h"
 #include "image/intro_image.h"
 
 namespace intro::authoring {
@@ -26,8 +27,12 @@ struct BuildResult {
     // author meant.
     std::vector<std::string> findings;
     // Remarks on inputs that were used with a change (a font's missing
-    // characters, MIDI notes moved into range); not findings.
+    // characters, MIDI notes moved into range, a picture fitted to the
+    // screen) and on colours the picture shares with the effects; not
+    // findings. One line each: "file: place: note: text".
     std::vector<std::string> notes;
+    // What the image uses of its limited parts (build_budget.h).
+    std::string budget;
 };
 
 // Reads and parses a manifest file, and refuses inputs that lie outside its
@@ -38,5 +43,13 @@ Manifest readManifestFile(const std::filesystem::path& file, bool allowOutside =
 // `manifestName` is put in front of findings about the manifest's own
 // settings. Throws ProjectError.
 BuildResult buildProject(const Manifest& manifest, const std::string& manifestName);
+
+// The manifest's song, from its file's bytes, as an image holds it; remarks
+// go to `notes` ("file: note: ..."). Throws InputError.
+NoteList convertSong(const Manifest& manifest, std::span<const uint8_t> bytes, std::vector<std::string>& notes);
+
+// The kind of the manifest's song: as named, or by its file's extension.
+// Throws InputError for an extension it does not know.
+SongKind songKindOf(const Manifest& manifest);
 
 }  // namespace intro::authoring

@@ -57,19 +57,9 @@ CheckReport checkManifestInputs(const Manifest& m) {
     };
     if (m.song) {
         attempt(*m.song, [&](const std::vector<uint8_t>& bytes) {
-            const std::string ext = lowerExtension(*m.song);
-            const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-            if (ext == ".mml") {
-                context.songNotes = parseMml(text).size();
-            } else if (ext == ".mid" || ext == ".midi") {
-                const MidiSong song = parseMidi(bytes, {m.midiTrack, m.midiPercussion});
-                context.songNotes = song.events.size();
-                for (const std::string& w : song.warnings) report.lines.push_back(m.song->string() + ": note: " + w);
-            } else if (ext == ".notes") {
-                context.songNotes = parseNoteList(text).events.size();
-            } else {
-                throw InputError("", "a song is .mml, .mid, .midi or .notes");
-            }
+            std::vector<std::string> notes;
+            context.songNotes = convertSong(m, bytes, notes).events.size();
+            report.lines.insert(report.lines.end(), notes.begin(), notes.end());
         });
     }
     if (m.script) {

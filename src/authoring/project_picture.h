@@ -9,20 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "authoring/colour_use.h"
 #include "authoring/manifest.h"
+#include "authoring/picture_import.h"
 #include "image/intro_image.h"
 
 namespace intro::authoring {
 
 // Writes the whole PictureBlock of `image` from the picture file's `bytes`.
-// A reserved range holds the
-// colours the manifest's [palette] gives its entries, or else those the
-// image's palette holds there already (the built-in palette's cycling
-// colours, say). Throws InputError with the reason; the caller names the
-// file. Returns the importer's warnings.
-std::vector<std::string> loadPicture(const PictureInput& input, std::span<const uint8_t> bytes,
-                                     const std::map<uint8_t, std::array<uint8_t, 3>>& palette,
-                                     IntroImage& image);
+// A reserved entry, and each entry of `held` (kept free of the picture's
+// pixels), holds the colour the manifest's [palette] gives it, or else the
+// one the image's palette holds there already (the built-in palette's
+// cycling colours, say); entry 0 held is black unless [palette] says
+// otherwise. Throws InputError with the reason; the caller names the file.
+ImportedPicture loadPicture(const PictureInput& input, std::span<const uint8_t> bytes,
+                            const std::map<uint8_t, std::array<uint8_t, 3>>& palette,
+                            const EntrySet& held, IntroImage& image);
 
 std::vector<uint8_t> pictureToPng(const IntroImage& image);
 

@@ -147,7 +147,15 @@ private:
         if (written != wanted) {
             std::string expected = plural(wanted, "parameter");
             if (name == "Tg") expected += " for pattern " + std::to_string(firstValue);
-            add(c.open, name + " takes " + expected + ", has " + std::to_string(written));
+            std::string message = name + " takes " + expected + ", has " + std::to_string(written);
+            // "[Ti 1 16]": a space where a comma was meant.
+            const std::string_view params(reinterpret_cast<const char*>(s_.data()) + sep + 1, close - sep - 1);
+            const size_t inner = params.find_first_not_of(' ');
+            if (written < wanted && inner != std::string_view::npos &&
+                params.find(' ', inner) < params.find_last_not_of(' '))
+                message += ": parameters are separated by commas, as in [" + name + " " +
+                           (name == "Ti" ? "1,16" : "...") + "]";
+            add(c.open, message);
             return close + 1;
         }
         if (!c.complete) {
@@ -199,7 +207,14 @@ private:
             add(start, "M " + std::to_string(t[0].value) + " turns the music on, but the song has no notes");
         }
         if (name == "Pc") {
-            for (size_t k = 1; k < 4; ++k) range(t[k], "colour level", 0, 63);
+            for (size_t k = 1; k < 4; ++k) {
+                if (t[k].value <= 63) continue;
+                std::string message = "colour level " + std::to_string(t[k].value) + " is outside 0 to 63";
+                if (t[k].value <= 255)
+                    message += ": the DAC's levels are 6-bit; an 8-bit " + std::to_string(t[k].value) + " is " +
+                               std::to_string(t[k].value >> 2);
+                add(t[k].offset, message);
+            }
         }
         if (name == "Pr" && (t[1].value < 1 || t[0].value + t[1].value > 256)) {
             add(start, "Pr " + std::to_string(t[0].value) + "," + std::to_string(t[1].value) +

@@ -1,5 +1,7 @@
 #include "authoring/script_text.h"
 
+#include <algorithm>
+
 #include "authoring/input_error.h"
 #include "image/cp437.h"
 
@@ -121,6 +123,14 @@ ConvertedScript convertScript(std::string_view text) {
         joinPending = true;
         noSpaceNext = joinNext;
         if (nl == std::string_view::npos) break;
+    }
+    const size_t tabs = static_cast<size_t>(std::count(out.bytes.begin(), out.bytes.end(), uint8_t{'\t'}));
+    if (tabs > 0) {
+        const auto first = static_cast<size_t>(std::find(out.bytes.begin(), out.bytes.end(), uint8_t{'\t'}) -
+                                                out.bytes.begin());
+        out.notes.push_back({first, "a tab is drawn as the character \u25CB (byte 9 of code page 437), not as "
+                                    "space" + std::string(tabs > 1 ? " (" + std::to_string(tabs) + " tabs in all)" : "") +
+                                    "; use spaces"});
     }
     if (findEndMarker(out.bytes) == out.bytes.size()) {
         for (const char c : kEndMarker) {

@@ -28,10 +28,19 @@ struct SourcePosition {
     size_t column = 0;  // 1-based, in characters
 };
 
+// A remark on text that converts but may not show as its author thinks.
+struct ScriptNote {
+    size_t offset;  // the byte it is about
+    std::string message;
+};
+
 struct ConvertedScript {
     std::vector<uint8_t> bytes;             // ending with the end marker
     std::vector<SourcePosition> positions;  // of each byte; an added end marker at the end of the text
     bool addedEndMarker = false;
+    // A tab inside a line is byte 9, which the screen draws as a circle:
+    // one note at the first, with the count.
+    std::vector<ScriptNote> notes;
     // "line 3, column 7" for a byte of the script
     std::string place(size_t offset) const;
 };

@@ -24,6 +24,9 @@ constexpr NamedValue kDirections[] = {{"up", 0}, {"down", 1}, {"off", 2}};
 
 std::span<const NamedValue> entryEffectNames() { return kEntryEffects; }
 std::span<const NamedValue> transitionNames() { return kTransitions; }
+std::span<const NamedValue> showTransitionNames() {
+    return std::span<const NamedValue>(kTransitions).first(std::size(kTransitions) - 1);
+}
 std::span<const NamedValue> motionNames() { return kMotions; }
 std::span<const NamedValue> directionNames() { return kDirections; }
 

@@ -21,6 +21,8 @@ struct NamedValue {
 std::span<const NamedValue> entryEffectNames();
 // Transitions 0 to 10: "instant", "wipe-up", ... "fade-in", "fade-out".
 std::span<const NamedValue> transitionNames();
+// The transitions that can open the picture: all but the closing fade.
+std::span<const NamedValue> showTransitionNames();
 // Band motion: "down" 0, "up" 1, "still" 4.
 std::span<const NamedValue> motionNames();
 // Cycling direction: "up" 0 (towards higher entries), "down" 1, "off" 2.

@@ -61,6 +61,11 @@ public:
     // (its time is made up by the notes after it), or dropped.
     enum class Short { Keep, Drop };
 
+    // `limit`: the events kept; past it the builder only notes that it
+    // overflowed. Times are clamped at kFineLimit, so even an unlimited
+    // builder holds a bounded number of events.
+    explicit SongBuilder(size_t limit = kMaxSongNotes) : limit_(limit) {}
+
     // A tone or a rest that lasts until `end`, the exact time since the start
     // of the song at which it stops.
     void toneUntil(Fine end, unsigned octave, unsigned semitone, unsigned articulation,
@@ -70,14 +75,14 @@ public:
     // The exact end of the last note added.
     Fine position() const { return exactEnd_; }
     const std::vector<NoteEvent>& events() const { return events_; }
-    // More events than an image holds were needed; events() stops one past
-    // the limit.
-    bool overflowed() const { return events_.size() > kMaxSongNotes; }
+    // More events than the limit were needed; events() stops one past it.
+    bool overflowed() const { return events_.size() > limit_; }
 
 private:
     unsigned claimTicks(Fine end, Short shortNotes);
     void push(const NoteEvent& e);
 
+    size_t limit_;
     Fine exactEnd_ = 0;
     uint64_t emittedTicks_ = 0;
     std::vector<NoteEvent> events_;

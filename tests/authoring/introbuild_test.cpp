@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,7 +143,7 @@ bytes = "02 ff"
     EXPECT_EQ(m.maskColours, (std::vector<uint16_t>{232, 233}));
     ASSERT_TRUE(m.picture.has_value());
     EXPECT_EQ(m.picture->file, fs::path("proj/p.gif"));
-    EXPECT_FALSE(m.picture->dither);
+    EXPECT_EQ(m.picture->dither, 0.0f);
     EXPECT_EQ(m.picture->reserved, (std::vector<std::pair<uint8_t, uint8_t>>{{245, 252}, {16, 16}}));
     EXPECT_EQ(m.palette.at(16), (std::array<uint8_t, 3>{63, 0, 9}));
     EXPECT_EQ(m.song, fs::path("proj/t.txt"));
@@ -150,6 +151,66 @@ bytes = "02 ff"
     ASSERT_EQ(m.patches.size(), 1u);
     EXPECT_EQ(m.patches[0].bytes, (std::vector<uint8_t>{2, 0xFF}));
     EXPECT_EQ(m.places.at("band.clip_left"), "line 19, column 1");
+}
+
+TEST(Manifest, PaletteTakesRangesRampsAndEightBitColours) {
+    const Manifest m = parseManifest(R"toml(
+[palette]
+1 = [1, 2, 3]
+2 = "#ff8000"
+3 = "rgb(255, 128, 7)"
+10-12 = "#404040"
+200-203 = [[0, 0, 0], [63, 63, 63]]
+"20-24" = ["#ff0000", "#00ff00", "#0000ff"]
+  )toml",
+                                     ".");
+    using L = std::array<uint8_t, 3>;
+    const std::map<uint8_t, L> want = {
+        {1, {1, 2, 3}},      {2, {63, 32, 0}},    {3, {63, 32, 1}},   {10, {16, 16, 16}}, {11, {16, 16, 16}},
+        {12, {16, 16, 16}},  {200, {0, 0, 0}},    {201, {21, 21, 21}}, {202, {42, 42, 42}}, {203, {63, 63, 63}},
+        {20, {63, 0, 0}},    {21, {32, 32, 0}},   {22, {0, 63, 0}},   {23, {0, 32, 32}},  {24, {0, 0, 63}}};
+    EXPECT_EQ(m.palette, want);
+    EXPECT_EQ(m.places.at("palette.202"), "line 7, column 1");
+    EXPECT_EQ(m.places.at("palette.2"), "line 4, column 1");
+}
+
+TEST(Manifest, PictureAndSongOptions) {
+    const Manifest m = parseManifest(R"(
+[picture]
+file = "photo.jpg"
+fit = "pad"
+dither = 0.25
+auto_reserve = false
+[song]
+midi = "tune.mid"
+max_notes = 2000
+channel = 3
+percussion = "in"
+start = 12.5
+end = 60
+transpose = -12
+chords = "arpeggio"
+)",
+                                     "p");
+    ASSERT_TRUE(m.picture.has_value());
+    EXPECT_EQ(m.picture->fit, PictureFit::Pad);
+    EXPECT_FLOAT_EQ(m.picture->dither, 0.25f);
+    EXPECT_FALSE(m.picture->autoReserve);
+    EXPECT_EQ(m.maxNotes, 2000u);
+    EXPECT_EQ(m.midi.channel, 3u);
+    EXPECT_TRUE(m.midi.percussion);
+    EXPECT_EQ(m.midi.start, 12.5);
+    EXPECT_EQ(m.midi.end, 60.0);
+    EXPECT_EQ(m.midi.transpose, -12);
+    EXPECT_EQ(m.midi.chords, MidiChords::Arpeggio);
+    // The defaults: crop, full dither, reservation on, drums out, the top voice.
+    const Manifest d = parseManifest("picture = \"a.png\"\n[song]\nmidi = \"t.mid\"\npercussion = \"out\"", "p");
+    EXPECT_EQ(d.picture->fit, PictureFit::Crop);
+    EXPECT_FLOAT_EQ(d.picture->dither, 1.0f);
+    EXPECT_TRUE(d.picture->autoReserve);
+    EXPECT_FALSE(d.midi.percussion);
+    EXPECT_EQ(d.midi.chords, MidiChords::Top);
+    EXPECT_FLOAT_EQ(parseManifest("[picture]\nfile = \"a.png\"\ndither = false", ".").picture->dither, 0.0f);
 }
 
 TEST(Manifest, UnknownKeysAndWrongValuesAreOneLineWithTheirPlace) {
@@ -160,16 +221,53 @@ TEST(Manifest, UnknownKeysAndWrongValuesAreOneLineWithTheirPlace) {
         {"[startup]\nexit_transition = \"fade-away\"",
          "line 2, column 19: 'startup.exit_transition' is one of instant, wipe-up, wipe-down, wipe-left, "
          "wipe-right, rows-inward, rows-outward, columns-inward, columns-outward, fade-in, fade-out or a number 0 "
-         "to 255, not 'fade-away'"},
+         "to 10, not 'fade-away'"},
+        {"[startup]\nshow_transition = \"fade-out\"",
+         "line 2, column 19: 'startup.show_transition' is one of instant, wipe-up, wipe-down, wipe-left, "
+         "wipe-right, rows-inward, rows-outward, columns-inward, columns-outward, fade-in or a number 0 to 9, not "
+         "'fade-out' (fade-out runs frames and can only close the intro)"},
+        {"[startup]\nentry_effect = \"fade\"",
+         "line 2, column 16: 'startup.entry_effect' is one of none, fade-to-black, slide-right, slide-left or a "
+         "number 0 to 3, not 'fade'"},
         {"[startup]\nentry_effect = 256", "line 2, column 16: 'startup.entry_effect' must be a whole number 0 to 255"},
         {"[band]\ny = \"top\"", "line 2, column 5: 'band.y' must be a whole number 0 to 65535"},
         {"[band]\ny = 70000", "line 2, column 5: 'band.y' must be a whole number 0 to 65535"},
         {"[text]\nmask_colours = [1,2,3,4,5,6,7,8,9]", "line 2, column 16: 'text.mask_colours' holds at most eight colours"},
         {"[text]\nspeed = 2.5", "line 2, column 9: 'text.speed' must be a whole number 0 to 65535"},
         {"[[cycle]]\nslot = 16", "line 2, column 8: 'cycle.slot' must be a whole number 0 to 15"},
-        {"[palette]\n300 = [1,2,3]", "line 2, column 1: palette entries are 0 to 255, not 300"},
-        {"[palette]\n3 = [1,2,64]", "line 2, column 10: 'palette.3' must be a whole number 0 to 63"},
-        {"[palette]\nred = [1,2,3]", "line 2, column 1: unknown key 'palette.red'"},
+        {"[palette]\n300 = [1,2,3]",
+         "line 2, column 1: palette keys are entries 0 to 255 or ranges such as 200-231, not '300'"},
+        {"[palette]\n3 = [255,128,64]",
+         "line 2, column 6: 'palette.3' levels are 6-bit, 0 to 63, as the VGA's DAC holds them; for 8-bit levels "
+         "write \"#ff8040\" or \"rgb(255, 128, 64)\""},
+        {"[palette]\n3 = [1,2,300]",
+         "line 2, column 10: 'palette.3' levels are 6-bit, 0 to 63, as the VGA's DAC holds them"},
+        {"[palette]\n3 = \"#12345\"",
+         "line 2, column 5: 'palette.3' is [red, green, blue] in 6-bit levels 0 to 63, \"#rrggbb\" or \"rgb(red, "
+         "green, blue)\" in 8-bit levels, not '#12345'"},
+        {"[palette]\n3 = \"rgb(1, 2)\"",
+         "line 2, column 5: 'palette.3': 'rgb(1, 2)' is not rgb(red, green, blue) with levels 0 to 255"},
+        {"[palette]\n9-3 = [1,2,3]", "line 2, column 1: the range 9-3 runs from its first entry up to its last"},
+        {"[palette]\n10-20 = [\"#ffffff\"]",
+         "line 2, column 9: 'palette.10-20' is one colour or a ramp of two or more: [\"#000040\", \"#ffffff\"]"},
+        {"[palette]\n10-20 = [1,2,3]\n15 = [4,5,6]",
+         "line 3, column 1: palette entry 15 is given twice (line 2, column 1 and here)"},
+        {"[palette]\nred = [1,2,3]",
+         "line 2, column 1: palette keys are entries 0 to 255 or ranges such as 200-231, not 'red'"},
+        {"[picture]\nfile = \"p.png\"\nfit = \"zoom\"",
+         "line 3, column 7: 'picture.fit' is \"crop\", \"pad\" or \"stretch\""},
+        {"[picture]\nfile = \"p.png\"\ndither = 2",
+         "line 3, column 10: 'picture.dither' is a strength from 0 (none) to 1 (full), or true or false"},
+        {"[song]\npercussion = \"maybe\"",
+         "line 2, column 14: 'song.percussion' is true or \"in\" (drums kept), false or \"out\""},
+        {"[song]\nchords = \"all\"",
+         "line 2, column 10: 'song.chords' is \"top\" (the highest note) or \"arpeggio\" (each in turn)"},
+        {"[song]\nmax_notes = 3000", "line 2, column 13: 'song.max_notes' must be a whole number 1 to 2491, the "
+                                     "most an image holds"},
+        {"[song]\nstart = 10\nend = 5", "line 3, column 7: 'song.end' must come after song.start"},
+        {"[song]\nchannel = 17", "line 2, column 11: 'song.channel' must be a whole number 0 to 16"},
+        {"[song]\ntranspose = 1.5",
+         "line 2, column 13: 'song.transpose' must be a whole number of semitones, -96 to 96"},
         {"[song]\nmml = \"a.mml\"\nmidi = \"b.mid\"",
          "line 3, column 8: a song has one input: give one of song.file, song.mml, song.midi and song.notes"},
         {"[picture]\nfile = \"p.png\"\nreserved = [[9, 3]]",
@@ -388,7 +486,12 @@ TEST_F(Project, NewProjectBuildsCleanAndPlaysItsScriptAndSong) {
     const CommandRun run = introbuild({"build", path("p/manifest.toml"), "-o", path("p.img")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "");
+    // The budget line: the built-in picture's 190 entries, the starter
+    // script's and the cycling's that it leaves (entry 0, 14 to 54), none of
+    // the fonts.
+    EXPECT_EQ(run.out, path("p.img") +
+                           ": palette 190 used by the picture, 42 reserved, 24 free; script 425 of 7,000 bytes; "
+                           "song 28 of 2,491 notes; fonts: ROM only (4 custom slots free)\n");
     const IntroImage image = loadImageFile(path("p.img"));
     const IntroImage builtin = makeDefaultImage();
     EXPECT_TRUE(std::equal(builtin.blocks.begin() + kPictureBlockStart, builtin.blocks.end(),

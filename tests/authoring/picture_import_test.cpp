@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stb_image.h>
+#include <stb_image_write.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -11,9 +13,12 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "authoring/input_error.h"
+#include "authoring/picture_fit.h"
+#include "authoring/picture_quantise.h"
 #include "support/input_error_of.h"
 
 namespace intro::authoring {
@@ -57,6 +62,50 @@ std::vector<uint8_t> colourPng(const std::vector<uint8_t>& pixels, unsigned chan
     EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
     out.resize(size);
     return out;
+}
+
+std::vector<uint8_t> jpeg(const std::vector<uint8_t>& rgb, size_t w, size_t h, int quality = 95) {
+    std::vector<uint8_t> out;
+    stbi_write_jpg_to_func(
+        [](void* context, void* data, int size) {
+            auto* o = static_cast<std::vector<uint8_t>*>(context);
+            o->insert(o->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &out, static_cast<int>(w), static_cast<int>(h), 3, rgb.data(), quality);
+    return out;
+}
+
+void putBe32(std::vector<uint8_t>& f, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) f.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+// A PNG that claims a size in its header: its IHDR, an empty IDAT and IEND,
+// with the right CRCs, so that only the size can be refused.
+std::vector<uint8_t> pngHeader(uint32_t w, uint32_t h, uint8_t colourType) {
+    std::vector<uint8_t> f = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto chunk = [&](const char* type, std::vector<uint8_t> data) {
+        putBe32(f, static_cast<uint32_t>(data.size()));
+        std::vector<uint8_t> typed(type, type + 4);
+        typed.insert(typed.end(), data.begin(), data.end());
+        f.insert(f.end(), typed.begin(), typed.end());
+        putBe32(f, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+    };
+    std::vector<uint8_t> ihdr;
+    putBe32(ihdr, w);
+    putBe32(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, colourType, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    if (colourType == 3) chunk("PLTE", {0, 0, 0});
+    chunk("IDAT", {});
+    chunk("IEND", {});
+    return f;
+}
+
+// A baseline JPEG's first segments, up to its frame header, claiming a size.
+std::vector<uint8_t> jpegHeader(uint16_t w, uint16_t h) {
+    return {0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8, static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(h),
+            static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w), 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0,
+            0xFF, 0xD9};
 }
 
 void put16(std::vector<uint8_t>& f, uint32_t v) {
@@ -271,15 +320,6 @@ TEST(PictureImport, GifFromAnEncoderMatchesAnIndependentDecoder) {
     }
 }
 
-TEST(PictureImport, IndexedPictureReportsReservedEntriesUnused) {
-    PictureOptions options;
-    options.reserved = {{245, {{255, 0, 0}}}};
-    const ImportedPicture got =
-        importPicture(indexedPng(distinctPalette(), patternIndices()), options);
-    ASSERT_EQ(got.warnings.size(), 1u);
-    EXPECT_NE(got.warnings[0].find("reserved"), std::string::npos);
-}
-
 // ---- True colour ------------------------------------------------------
 
 std::vector<uint8_t> gradientRgb() {
@@ -393,35 +433,221 @@ TEST(PictureImport, ReservedEntriesHoldTheirColoursAndOnlyTheirPixels) {
     }
 }
 
+// ---- Any size, fitted to the 4:3 screen ----------------------------------
+
+// A picture of w x h: `paint` gives each pixel's colour.
+template <class Paint>
+std::vector<uint8_t> painted(size_t w, size_t h, Paint paint) {
+    std::vector<uint8_t> rgb(3 * w * h);
+    for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < w; ++x) {
+            const Rgb8 c = paint(x, y);
+            rgb[3 * (y * w + x)] = c.r;
+            rgb[3 * (y * w + x) + 1] = c.g;
+            rgb[3 * (y * w + x) + 2] = c.b;
+        }
+    return rgb;
+}
+
+// Where on the screen a colour shows: its bounding box, as [x0, x1) x [y0, y1).
+struct Box {
+    size_t x0 = kW, y0 = kH, x1 = 0, y1 = 0;
+};
+Box boxOf(const ImportedPicture& got, auto&& isIt) {
+    Box b;
+    const auto px = picturePixels(got.block);
+    for (size_t y = 0; y < kH; ++y)
+        for (size_t x = 0; x < kW; ++x)
+            if (isIt(shown(got.block, px[y * kW + x]))) {
+                b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
+                b.x1 = std::max(b.x1, x + 1), b.y1 = std::max(b.y1, y + 1);
+            }
+    return b;
+}
+
+bool red(Rgb8 c) { return c.r > 160 && c.g < 90 && c.b < 90; }
+bool black(Rgb8 c) { return c.r < 8 && c.g < 8 && c.b < 8; }
+
+// The screen is 4:3 with pixels 1.2 times as tall as wide: a circle in a
+// 4:3 picture of square pixels becomes 240 x 200 screen pixels, which shows
+// round.
+TEST(PictureFit, ACircleStaysRoundOnTheTallPixels) {
+    const auto circle = painted(800, 600, [](size_t x, size_t y) {
+        const double dx = double(x) + 0.5 - 400, dy = double(y) + 0.5 - 300;
+        return dx * dx + dy * dy < 290.0 * 290.0 ? Rgb8{220, 30, 30} : Rgb8{230, 230, 230};
+    });
+    const ImportedPicture got = importPicture(colourPng(circle, 3, 800, 600));
+    const Box b = boxOf(got, red);
+    EXPECT_NEAR(double(b.x1 - b.x0), 232.0, 3.0);  // 580 of 800 columns of 320
+    EXPECT_NEAR(double(b.y1 - b.y0), 193.3, 3.0);  // 580 of 600 rows of 200
+    EXPECT_NEAR(double(b.x0 + b.x1) / 2, 160.0, 1.5);
+    ASSERT_EQ(got.warnings.size(), 1u);
+    EXPECT_EQ(got.warnings[0], "the picture is 800 x 600, the screen 320 x 200: it fills the 4:3 screen");
+}
+
+// A 16:9 picture with red bands at its left and right eighths: "crop"
+// leaves them out, "pad" shows them with bars of entry 0 above and below,
+// "stretch" shows them over the whole height.
+TEST(PictureFit, CropPadAndStretch) {
+    const auto wide = painted(1600, 900, [](size_t x, size_t) {
+        return x < 200 || x >= 1400 ? Rgb8{220, 30, 30} : Rgb8{40, 160, 220};
+    });
+    const auto file = colourPng(wide, 3, 1600, 900);
+    struct Case {
+        PictureFit fit;
+        Box red, black;
+        const char* how;
+    };
+    const Case cases[] = {
+        {PictureFit::Crop, Box{}, Box{},
+         "its middle 1200 x 900 fills the 4:3 screen (fit = \"crop\"; \"pad\" shows it whole)"},
+        {PictureFit::Pad, {0, 25, 320, 175}, {0, 0, 320, 200},
+         "it is shown whole in 320 x 150 of the screen's pixels, entry 0 around it (fit = \"pad\")"},
+        {PictureFit::Stretch, {0, 0, 320, 200}, Box{},
+         "it is stretched over the whole 4:3 screen (fit = \"stretch\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        PictureOptions options;
+        options.fit = c.fit;
+        options.excluded = {{0, {Rgb8{}}}};  // entry 0 black, as a build holds it
+        const ImportedPicture got = importPicture(file, options);
+        EXPECT_EQ(got.warnings.at(0), std::string("the picture is 1600 x 900, the screen 320 x 200: ") + c.how);
+        const Box r = boxOf(got, red), k = boxOf(got, black);
+        EXPECT_EQ(std::tie(r.x0, r.y0, r.x1, r.y1), std::tie(c.red.x0, c.red.y0, c.red.x1, c.red.y1));
+        EXPECT_EQ(std::tie(k.x0, k.y0, k.x1, k.y1), std::tie(c.black.x0, c.black.y0, c.black.x1, c.black.y1));
+        if (c.fit == PictureFit::Pad) {
+            const auto px = picturePixels(got.block);
+            EXPECT_EQ(px[0], 0);           // the bars are entry 0 itself
+            EXPECT_EQ(px[kPixels - 1], 0);
+            EXPECT_NE(px[100 * kW + 160], 0);
+        }
+    }
+}
+
+// A JPEG whose EXIF orientation says "turn 90 degrees clockwise" shows as
+// viewers show it.
+TEST(PictureFit, JpegOrientationIsApplied) {
+    // Stored 400 x 300: left half red, right half blue.
+    const auto stored = painted(400, 300, [](size_t x, size_t) {
+        return x < 200 ? Rgb8{220, 30, 30} : Rgb8{30, 30, 220};
+    });
+    std::vector<uint8_t> plain = jpeg(stored, 400, 300);
+    // An APP1 segment with a little-endian TIFF header and one entry,
+    // Orientation (0x0112, SHORT) = 6, put right after the start marker.
+    const std::vector<uint8_t> exif = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+                                       1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> turned = plain;
+    turned.insert(turned.begin() + 2, exif.begin(), exif.end());
+    EXPECT_EQ(jpegOrientation(plain), 1u);
+    EXPECT_EQ(jpegOrientation(turned), 6u);
+
+    PictureOptions stretch;
+    stretch.fit = PictureFit::Stretch;
+    const Box asStored = boxOf(importPicture(plain, stretch), red);
+    EXPECT_EQ(std::tie(asStored.x0, asStored.y0, asStored.x1, asStored.y1),
+              std::make_tuple(size_t{0}, size_t{0}, size_t{160}, size_t{200}));
+    // Turned clockwise, the left half is the top half.
+    const ImportedPicture got = importPicture(turned, stretch);
+    const Box r = boxOf(got, red);
+    EXPECT_EQ(std::tie(r.x0, r.y0, r.x1, r.y1), std::make_tuple(size_t{0}, size_t{0}, size_t{320}, size_t{100}));
+    EXPECT_NE(got.warnings.at(0).find("the picture is 300 x 400"), std::string::npos) << got.warnings[0];
+}
+
+// An indexed picture of another size cannot keep its palette: it is fitted
+// and reduced like any other.
+TEST(PictureFit, IndexedPicturesOfOtherSizesAreReduced) {
+    std::vector<uint8_t> indices(64 * 48);
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(i % 64 < 32 ? 1 : 2);
+    std::vector<Rgb8> palette(256);
+    palette[1] = {220, 30, 30};
+    palette[2] = {30, 30, 220};
+    for (const auto& file : {indexedPng(palette, indices, 64, 48), bmp(BmpKind::Bottom8, palette, indices, 64, 48),
+                             literalGif(palette, indices, 64, 48)}) {
+        const ImportedPicture got = importPicture(file);
+        EXPECT_FALSE(got.indexed);
+        const Box r = boxOf(got, red);
+        EXPECT_EQ(r.x0, 0u);
+        EXPECT_NEAR(double(r.x1), 160.0, 2.0);
+        EXPECT_NE(got.warnings.back().find("its own palette is kept only at 320 x 200"), std::string::npos);
+    }
+}
+
+// Held entries: no pixel of a reduced picture uses an excluded entry, which
+// keeps its colour; entry 0 stays black however dark the picture.
+TEST(PictureImport, ExcludedEntriesKeepTheirColourAndNoPixel) {
+    const auto photo = painted(640, 480, [](size_t x, size_t y) {
+        return Rgb8{static_cast<uint8_t>(x * 255 / 639), static_cast<uint8_t>(y * 255 / 479),
+                    static_cast<uint8_t>((x * y) % 256)};
+    });
+    PictureOptions options;
+    options.excluded = {{0, {Rgb8{}}}, {16, std::vector<Rgb8>(39, Rgb8{200, 160, 40})},
+                        {245, std::vector<Rgb8>(8, Rgb8{255, 255, 255})}};
+    const ImportedPicture got = importPicture(jpeg(photo, 640, 480), options);
+    const auto px = picturePixels(got.block);
+    std::set<uint8_t> used(px.begin(), px.end());
+    for (const unsigned e : {0u, 16u, 40u, 54u, 245u, 252u}) EXPECT_EQ(used.count(static_cast<uint8_t>(e)), 0u) << e;
+    EXPECT_GT(used.size(), 150u);
+    EXPECT_EQ(shown(got.block, 0), (Rgb8{0, 0, 0}));
+    EXPECT_EQ(shown(got.block, 30).r, (200 & ~3) | (200 >> 6));
+}
+
+// libimagequant once sized its first table by the square of the colours it
+// was given at once: 54,070 colours asked for 3.9 GB (and failed under a
+// 3 GB address-space limit). However many colours a picture has, the
+// quantiser stays within a few megabytes.
+TEST(PictureQuantise, AnyNumberOfColoursStaysWithinASmallMemoryBound) {
+    for (const size_t colours : {size_t{54070}, kPixels}) {
+        SCOPED_TRACE(colours);
+        std::vector<uint8_t> rgb(3 * kPixels);
+        for (size_t p = 0; p < kPixels; ++p) {
+            const size_t c = (p % colours) * 263;  // distinct 24-bit colours, spread
+            rgb[3 * p] = static_cast<uint8_t>(c);
+            rgb[3 * p + 1] = static_cast<uint8_t>(c >> 8);
+            rgb[3 * p + 2] = static_cast<uint8_t>(c >> 16);
+        }
+        const QuantisedPicture q = quantisePicture(rgb, kPixels, PictureOptions{});
+        EXPECT_GT(q.quantiserPeakBytes, 0u);
+        EXPECT_LT(q.quantiserPeakBytes, size_t{16} << 20);
+        EXPECT_LT(q.quantiserPeakBytes, kQuantiserMemoryLimit);
+    }
+}
+
 // ---- Inputs it cannot use ----------------------------------------------
 
 TEST(PictureImport, UnusableFilesSayWhy) {
     const auto palette = distinctPalette();
-    const std::vector<uint8_t> small(64 * 40, 1);
     const auto goodPng = indexedPng(palette, patternIndices());
     const auto goodColourPng = colourPng(gradientRgb(), 3);
     const auto goodBmp = bmp(BmpKind::Bottom8, palette, patternIndices());
     const auto goodGif = literalGif(palette, patternIndices());
+    const auto goodJpeg = jpeg(gradientRgb(), kW, kH);
     auto cut = [](const std::vector<uint8_t>& f, size_t keep) {
         return std::vector<uint8_t>(f.begin(), f.begin() + static_cast<long>(keep));
     };
+    std::vector<uint8_t> hugeBmp = bmp(BmpKind::Bottom8, palette, patternIndices());
+    hugeBmp[18] = 0x00, hugeBmp[19] = 0x00, hugeBmp[20] = 0x01;  // 65,536 wide
     const std::vector<std::pair<std::vector<uint8_t>, std::string>> cases = {
-        {indexedPng(palette, small, 64, 40), "the picture is 64 x 40, an intro's is 320 x 200"},
-        {colourPng(std::vector<uint8_t>(3 * 64 * 40), 3, 64, 40),
-         "the picture is 64 x 40, an intro's is 320 x 200"},
-        {bmp(BmpKind::Bottom8, palette, small, 64, 40),
-         "the picture is 64 x 40, an intro's is 320 x 200"},
-        {literalGif(palette, small, 64, 40), "the picture is 64 x 40, an intro's is 320 x 200"},
+        // Sizes past the limits are refused from the header, before a pixel is decoded.
+        {pngHeader(20000, 100, 2), "the picture is 20000 x 100; a picture is at most 16,384 pixels a side"},
+        {pngHeader(16000, 16000, 3),
+         "the picture is 16000 x 16000 (256,000,000 pixels); a picture holds at most 67,108,864"},
+        {jpegHeader(65535, 65535), "the picture is 65535 x 65535; a picture is at most 16,384 pixels a side"},
+        {{'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 200, 0, 0, 0, 0, 0x3B},
+         "the picture is 65535 x 200; a picture is at most 16,384 pixels a side"},
+        {hugeBmp, "the picture is 65536 x 200; a picture is at most 16,384 pixels a side"},
+        {{'G', 'I', 'F', '8', '9', 'a', 0, 0, 200, 0, 0, 0, 0, 0x3B}, "the picture is 0 x 200: it has no pixels"},
         {cut(goodPng, goodPng.size() / 2), "damaged PNG"},
         {cut(goodColourPng, goodColourPng.size() / 2), "damaged picture"},
+        {cut(goodJpeg, goodJpeg.size() / 3), "damaged JPEG"},
         {cut(goodPng, 20), "damaged PNG"},
         {cut(goodBmp, goodBmp.size() - 1), "the file ends inside the BMP pixels"},
         {cut(goodBmp, 30), "the file ends inside the BMP header"},
-        {cut(goodGif, goodGif.size() / 2), "the file ends inside the GIF pixels"},
-        {cut(goodGif, 500), "the file ends inside a GIF colour table"},
+        {cut(goodGif, goodGif.size() / 2), "damaged GIF pixels in row 98 (the file ends early (truncated))"},
+        {cut(goodGif, 500), "damaged GIF header (the file ends early (truncated))"},
         {{'G', 'I', 'F', '8', '9', 'a', 64, 1, 200, 0, 0, 0, 0, 0x3B}, "the GIF holds no image"},
-        {{'h', 'e', 'l', 'l', 'o'}, "not a PNG, BMP or GIF picture"},
-        {{}, "not a PNG, BMP or GIF picture"},
+        {{'h', 'e', 'l', 'l', 'o'}, "not a PNG, JPEG, BMP or GIF picture"},
+        {{}, "not a PNG, JPEG, BMP or GIF picture"},
     };
     for (const auto& [file, reason] : cases) {
         const std::string what = errorOf([&] { importPicture(file); });
@@ -482,13 +708,13 @@ TEST(PictureImport, FileErrorsNameTheFile) {
     std::filesystem::create_directories(dir);
     const auto path = dir / "wide.png";
     {
-        const auto png = indexedPng(distinctPalette(), std::vector<uint8_t>(640 * 200), 640, 200);
+        const auto png = pngHeader(40000, 20, 2);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()),
                    static_cast<std::streamsize>(png.size()));
     }
     EXPECT_EQ(errorOf([&] { importPictureFile(path); }),
-              path.string() + ": the picture is 640 x 200, an intro's is 320 x 200");
+              path.string() + ": the picture is 40000 x 20; a picture is at most 16,384 pixels a side");
     EXPECT_EQ(errorOf([&] {
                   importPictureFile(dir / "missing.png");
               }).rfind((dir / "missing.png").string() + ": cannot be read", 0),

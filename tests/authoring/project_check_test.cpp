@@ -20,7 +20,7 @@ TEST(Manifest, NamesTheInputsAndRefusesUnknownKeys) {
         "script = \"s.txt\"\n[song]\nfile = \"t.mid\"\ntrack = 2\n[fonts]\nslot4 = \"f.psf\"\n", "proj");
     EXPECT_EQ(m.script, std::filesystem::path("proj/s.txt"));
     EXPECT_EQ(m.song, std::filesystem::path("proj/t.mid"));
-    EXPECT_EQ(m.midiTrack, 2u);
+    EXPECT_EQ(m.midi.track, 2u);
     EXPECT_EQ(m.fonts.at(4), std::filesystem::path("proj/f.psf"));
 
     const std::vector<std::pair<std::string, std::string>> cases = {

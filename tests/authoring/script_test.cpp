@@ -68,7 +68,7 @@ TEST(ScriptLint, FindsWhatThePlayerWouldReadOtherwise) {
         {"[Sw 5 ]", {}},
         {"[Sb 256]", {{5, "value 256 of Sb acts as 0: only its low 8 bits are used"}}},
         {"[Cs 16,2]", {{5, "Cs slot 16 is outside 0 to 15"}}},
-        {"[Pc 1,64,0,0]", {{7, "colour level 64 is outside 0 to 63"}}},
+        {"[Pc 1,64,0,0]", {{7, "colour level 64 is outside 0 to 63: the DAC's levels are 6-bit; an 8-bit 64 is 16"}}},
         {"[Pr 0,256][Pr 200,57][Pr 5,0]",
          {{11, "Pr 200,57 needs a count of at least 1 and start + count at most 256"},
           {22, "Pr 5,0 needs a count of at least 1 and start + count at most 256"}}},
@@ -83,6 +83,10 @@ TEST(ScriptLint, FindsWhatThePlayerWouldReadOtherwise) {
         {"[M 1]", {{1, "M 1 turns the music on, but the song has no notes"}}},
         {"[M 256]", {{4, "value 256 of M acts as 0: only its low 8 bits are used"}}},
         {"[Sw 5", {{1, "Sw is never closed by a ']'"}}},
+        {"[Ti 1 16]x", {{1, "Ti takes 2 parameters, has 1: parameters are separated by commas, as in [Ti 1,16]"}}},
+        {"[Pc 3,1 2,3]x", {{1, "Pc takes 4 parameters, has 3: parameters are separated by commas, as in [Pc ...]"}}},
+        {"[Pc 1,300,0,0]",
+         {{7, "value 300 of Pc acts as 44: only its low 8 bits are used"}, {7, "colour level 300 is outside 0 to 63"}}},
         {"[Cs 1,,2]", {{7, "an empty parameter of Cs: the reader takes the byte after it as its first"}}},
         {"x[END]more", {{7, "text after the end marker is never shown"}}},
     };
@@ -97,6 +101,19 @@ TEST(ScriptLint, FindsWhatThePlayerWouldReadOtherwise) {
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         EXPECT_EQ(found, expected) << c.script;
     }
+}
+
+// A tab inside a line converts to byte 9, which the screen draws as a
+// circle: one note at the first, with the count; tabs at a line's end are
+// dropped with its trailing blanks.
+TEST(ScriptText, ATabGetsANote) {
+    const ConvertedScript script = convertScript("one\ttwo\n  three\tfour\t\n");
+    ASSERT_EQ(script.notes.size(), 1u);
+    EXPECT_EQ(script.place(script.notes[0].offset), "line 1, column 4");
+    EXPECT_EQ(script.notes[0].message,
+              "a tab is drawn as the character \u25CB (byte 9 of code page 437), not as space (2 tabs in all); "
+              "use spaces");
+    EXPECT_TRUE(convertScript("no tabs\t\n").notes.empty());
 }
 
 TEST(ScriptLint, ReadsTheLimitsOfTheImage) {

@@ -7,6 +7,7 @@
 #include "authoring/midi.h"
 #include "authoring/mml.h"
 #include "authoring/note_list.h"
+#include "authoring/song_limit.h"
 #include "image/default_image.h"
 #include "support/input_error_of.h"
 
@@ -79,7 +80,10 @@ TEST(Mml, BadInputIsOneLineWithItsPlace) {
 TEST(Mml, AnImageHoldsAtMost2491Notes) {
     EXPECT_EQ(parseMml("T255 L64 " + std::string(kMaxSongNotes, 'C')).size(), kMaxSongNotes);
     EXPECT_EQ(errorOf([] { parseMml("T255 L64 " + std::string(kMaxSongNotes + 1, 'C')); }),
-              "line 1, column 2501: the song passes 2,491 notes here, the most an image holds");
+              "line 1, column 2501: the song passes 2,491 notes here, the most an image holds (song.max_notes = "
+              "2491 ends it there)");
+    // Cut short on purpose: the text after the cut is not read.
+    EXPECT_EQ(parseMml("T255 L64 " + std::string(3000, 'C') + " Q", 100).size(), 100u);
 }
 
 // A small standard MIDI file, put together event by event.
@@ -213,11 +217,31 @@ TEST(Midi, BadFilesAreOneLineWithTheirPlace) {
     EXPECT_EQ(errorOf([&] { parseMidi(good.bytes(), missing); }), "track 4 asked for; the file has 1");
 }
 
-TEST(Midi, ASongPastTheImageIsAnError) {
+// A song of more notes than an image holds says how many it needs and where
+// to cut it; cut there, it fits.
+TEST(SongLimit, ALongSongSaysHowToCutIt) {
     MidiFile f(0, 96);
     f.track();
-    for (int i = 0; i < 1300; ++i) f.on(0, 60).off(24, 60).on(24, 62).off(24, 62);  // notes and rests
-    EXPECT_EQ(errorOf([&] { parseMidi(f.bytes()); }), "the song needs more than 2,491 notes, the most an image holds");
+    // C, a rest, D: three events of a sixteenth (0.125 s) each, 1,300 times.
+    for (int i = 0; i < 1300; ++i) f.on(0, 60).off(24, 60).on(24, 62).off(24, 62);
+    const MidiSong song = parseMidi(f.bytes());
+    EXPECT_EQ(song.events.size(), 3900u);
+    EXPECT_EQ(errorOf([&] { limitSong(song.events, std::nullopt, 0.0); }),
+              "the song needs 3,900 notes and rests (487.5 s); an image holds 2,491, which play for 311.3 s: cut "
+              "it there with song.max_notes = 2491 or song.end = 311.3");
+    EXPECT_EQ(errorOf([&] { limitSong(song.events, std::nullopt, std::nullopt); }),
+              "the song needs 3,900 notes and rests (487.5 s); an image holds 2,491, which play for 311.3 s: cut "
+              "it there with song.max_notes = 2491");
+
+    const LimitedSong cut = limitSong(song.events, 2491, 0.0);
+    EXPECT_EQ(cut.events.size(), 2491u);
+    EXPECT_EQ(cut.note, "the song is cut after 2,491 of its 3,900 notes and rests (song.max_notes), at 311.3 s");
+    MidiOptions until;
+    until.end = 311.3;
+    EXPECT_LE(parseMidi(f.bytes(), until).events.size(), kMaxSongNotes);
+    until.start = 100.0;
+    until.end = 110.0;
+    EXPECT_EQ(parseMidi(f.bytes(), until).events.size(), 80u);  // ten seconds of 0.125 s events
 }
 
 TEST(NoteList, HoldsEveryEventExactlyThroughTextAndImage) {

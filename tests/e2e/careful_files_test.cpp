@@ -303,7 +303,7 @@ TEST_F(CarefulFiles, IntrobuildRefusesOutputsThatWouldDestroyAFileBeforeAnyWork)
                    same},
               {{"build", "p/manifest.toml", "-o", "p/picture.png"},
                2,
-               "introbuild: -o p/picture.png: is the same file as picture p/picture.png" + same},
+               "introbuild: -o p/picture.png: is the same file as picture.file p/picture.png" + same},
               {{"build", "p/manifest.toml", "-o", "p"}, 2, "introbuild: -o p: is a directory"},
               {{"standalone", "a.img", "-o", "link.img", "--player", "p/script.txt"},
                2,
@@ -345,7 +345,7 @@ TEST_F(CarefulFiles, ManifestInputsStayInTheProjectsFolderUnlessAllowed) {
         {{"build", "p/link.toml", "-o", "o.img"},
          2,
          "p/link.toml: line 2, column 1: fonts.slot4: " + dos + tail},
-        {{"build", "p/inside.toml", "-o", "o.img"}, 0, ""},
+        {{"build", "p/inside.toml", "-o", "o.img"}, 0, "o.img: palette "},  // the budget line
         // Allowed: the text is read from where the manifest says (and then
         // refused as the song or font it is not).
         {{"build", "p/up.toml", "-o", "o.img", "--allow-outside"},

@@ -1,0 +1,57 @@
+#include "authoring/song_limit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "authoring/input_error.h"
+
+namespace intro::authoring {
+
+namespace {
+
+std::string thousands(size_t n) {
+    std::string digits = std::to_string(n);
+    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+// Seconds to a tenth, rounded down so that a cut there keeps within the limit.
+std::string tenths(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", std::floor(seconds * 10) / 10);
+    return text;
+}
+
+}  // namespace
+
+double songSeconds(const std::vector<NoteEvent>& events, size_t count) {
+    uint64_t ticks = 0;
+    for (size_t i = 0; i < count && i < events.size(); ++i) ticks += events[i].length / 48;
+    return static_cast<double>(ticks) * 65536.0 / 1193180.0;
+}
+
+LimitedSong limitSong(std::vector<NoteEvent> events, std::optional<size_t> maxNotes,
+                      std::optional<double> endOffset) {
+    LimitedSong out;
+    const size_t limit = std::min(maxNotes.value_or(kMaxSongNotes), kMaxSongNotes);
+    if (events.size() > limit && maxNotes) {
+        out.note = "the song is cut after " + thousands(limit) + " of its " +
+                   thousands(events.size()) + " notes and rests (song.max_notes), at " +
+                   tenths(songSeconds(events, limit)) + " s";
+        events.resize(limit);
+    } else if (events.size() > kMaxSongNotes) {
+        const double fits = songSeconds(events, kMaxSongNotes);
+        std::string reason =
+            "the song needs " + thousands(events.size()) + " notes and rests (" +
+            tenths(songSeconds(events, events.size())) + " s); an image holds " +
+            thousands(kMaxSongNotes) + ", which play for " + tenths(fits) +
+            " s: cut it there with song.max_notes = " + std::to_string(kMaxSongNotes);
+        if (endOffset) reason += " or song.end = " + tenths(*endOffset + fits);
+        throw InputError("", reason);
+    }
+    out.events = std::move(events);
+    return out;
+}
+
+}  // namespace intro::authoring
