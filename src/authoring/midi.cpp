@@ -260,9 +260,10 @@ MidiSong parseMidi(std::span<const uint8_t> file, const MidiOptions& options) {
     const auto songTime = [&](uint64_t tick) {
         return std::clamp(tempo.fineAt(tick), windowStart, std::max(windowStart, windowEnd)) - windowStart;
     };
+    // Whether a note released at `tick` could have sounded in the window.
     const auto inside = [&](uint64_t tick) {
         const Fine t = tempo.fineAt(tick);
-        return t >= windowStart && t <= windowEnd;
+        return t > windowStart && t <= windowEnd;
     };
 
     MidiSong song;
@@ -362,7 +363,10 @@ MidiSong parseMidi(std::span<const uint8_t> file, const MidiOptions& options) {
                                  : "no note of the song is long enough to sound");
     }
     size_t notesInWindow = 0;
-    for (const NoteChange& n : all.notes) notesInWindow += n.on && inside(n.tick);
+    for (const NoteChange& n : all.notes) {
+        const Fine t = tempo.fineAt(n.tick);
+        notesInWindow += n.on && t >= windowStart && t < windowEnd;
+    }
     if (dropped) {
         song.warnings.push_back(
             thousands(dropped) + " of " + thousands(notesInWindow) + " notes are never heard: " +

@@ -228,13 +228,14 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
         return m.script ? m.script->string() + ": " + script.place(offset)
                         : manifestName + ": script byte " + std::to_string(offset);
     };
+    std::optional<std::string> markerNeverReached;
     for (const LimitViolation& v : checkImage(image)) {
         if (!v.where.empty()) continue;  // the script's own, which the lint says in the author's terms
         if (v.field == "ScriptText" && m.script) {
             // The lint names the command that swallows it; this says where it went.
-            result.findings.push_back(scriptPlace(findEndMarker(script.bytes)) +
-                                      ": the player never reaches this end marker: a command before it "
-                                      "takes it as its parameters");
+            markerNeverReached = scriptPlace(findEndMarker(script.bytes)) +
+                                 ": the player never reaches the end marker [END]: a command before it "
+                                 "takes it as its parameters";
             continue;
         }
         const std::string key = keyOfField(v.field);
@@ -248,6 +249,7 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
     const auto lintedBytes = m.script ? std::span<const uint8_t>(script.bytes) : image.bytes(kScriptText, kScriptTextSize);
     for (const ScriptFinding& f : lintScript(lintedBytes, context))
         result.findings.push_back(scriptPlace(f.offset) + ": " + f.message);
+    if (markerNeverReached) result.findings.push_back(*markerNeverReached);
 
     PlaceNames names;
     names.scriptCommand = scriptPlace;

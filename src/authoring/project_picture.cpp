@@ -36,22 +36,21 @@ ImportedPicture loadPicture(const PictureInput& input, std::span<const uint8_t> 
         };
         return {level(0), level(1), level(2)};
     };
-    EntrySet reserved;
-    for (const auto& [first, last] : input.reserved) {
-        ReservedRange range{first, {}};
-        for (unsigned entry = first; entry <= last; ++entry) {
-            range.colours.push_back(colourOf(entry));
-            reserved.set(entry);
+    // Entries as runs of the colours they hold.
+    const auto runsOf = [&](const EntrySet& entries) {
+        std::vector<ReservedRange> runs;
+        for (unsigned entry = 0; entry < 256; ++entry) {
+            if (!entries[entry]) continue;
+            if (runs.empty() || !entries[entry - 1]) runs.push_back({entry, {}});
+            runs.back().colours.push_back(colourOf(entry));
         }
-        options.reserved.push_back(std::move(range));
-    }
-    // The held entries the author has not reserved, run by run.
-    const EntrySet excluded = held & ~reserved;
-    for (unsigned entry = 0; entry < 256; ++entry) {
-        if (!excluded[entry]) continue;
-        if (options.excluded.empty() || !excluded[entry - 1]) options.excluded.push_back({entry, {}});
-        options.excluded.back().colours.push_back(colourOf(entry));
-    }
+        return runs;
+    };
+    EntrySet reserved;  // the author's ranges may overlap
+    for (const auto& [first, last] : input.reserved)
+        for (unsigned entry = first; entry <= last; ++entry) reserved.set(entry);
+    options.reserved = runsOf(reserved);
+    options.excluded = runsOf(held & ~reserved);
     ImportedPicture picture = importPicture(bytes, options);
     std::copy(picture.block.begin(), picture.block.end(), image.bytes(kPictureBlockStart, kPictureBlockSize).begin());
     return picture;

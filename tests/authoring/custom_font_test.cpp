@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stb_image_write.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -27,10 +28,12 @@ void le32(std::vector<uint8_t>& f, uint32_t v) {
     for (int i = 0; i < 4; ++i) f.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-std::vector<uint8_t> psf2(uint32_t width, uint32_t height, uint32_t glyphs, const std::vector<std::string>& table) {
+std::vector<uint8_t> psf2(uint32_t width, uint32_t height, uint32_t glyphs, const std::vector<std::string>& table,
+                          uint32_t headerSize = 32) {
     std::vector<uint8_t> f;
     const uint32_t rowBytes = (width + 7) / 8;
-    for (const uint32_t v : {0x864AB572u, 0u, 32u, table.empty() ? 0u : 1u, glyphs, height * rowBytes, height, width})
+    for (const uint32_t v :
+         {0x864AB572u, 0u, headerSize, table.empty() ? 0u : 1u, glyphs, height * rowBytes, height, width})
         le32(f, v);
     for (size_t g = 0; g < glyphs; ++g)
         for (size_t r = 0; r < height * rowBytes; ++r) f.push_back(madeRow(g, r));
@@ -39,6 +42,20 @@ std::vector<uint8_t> psf2(uint32_t width, uint32_t height, uint32_t glyphs, cons
         f.push_back(0xFF);
     }
     return f;
+}
+
+std::vector<uint8_t> gzip(const std::vector<uint8_t>& data) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<uint8_t> out(deflateBound(&z, data.size()));
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
 }
 
 TEST(CustomFont, Psf1In8x16GoesInAsItStands) {
@@ -85,14 +102,37 @@ TEST(CustomFont, AUnicodeTablePlacesGlyphsByTheirCharacters) {
 TEST(CustomFont, BadPsfFilesAreOneLine) {
     std::vector<uint8_t> cut = psf1(16);
     cut.resize(1000);
+    std::vector<uint8_t> cutGzip = gzip(psf1(16));
+    cutGzip.resize(cutGzip.size() / 2);
     const std::vector<std::pair<std::vector<uint8_t>, std::string>> cases = {
         {{'P', 'S', 'F', 0}, "byte 0: not a PSF font (no PSF 1 or PSF 2 magic)"},
         {cut, "byte 1000: the file ends inside its 256 glyphs (4100 bytes needed, 1000 there)"},
         {{0x36, 0x04, 0}, "byte 3: the file ends inside the PSF 1 header (4 bytes needed, 3 there)"},
         {psf2(9, 16, 256, {}), "glyphs 9 pixels wide; a font slot holds 8"},
         {psf1(18), "glyphs 18 rows high; a font slot holds 16"},
+        // A header shorter than its own fields would be read as glyphs.
+        {psf2(8, 16, 256, {}, 20), "byte 8: a PSF 2 header size of 20 bytes; the header is 32 bytes or more"},
+        // Glyphs of no rows, refused alike in both versions.
+        {psf1(0), "byte 3: glyphs of 0 rows; a font's glyphs are 1 row high or more"},
+        {psf2(8, 0, 256, {}), "byte 24: glyphs of 0 rows; a font's glyphs are 1 row high or more"},
+        {psf2(0, 16, 256, {}), "byte 28: glyphs of 0 pixels wide; a font's glyphs are 1 pixel wide or more"},
+        {gzip(psf1(0)), "byte 3 of the unpacked font: glyphs of 0 rows; a font's glyphs are 1 row high or more"},
+        {cutGzip, "the gzip data ends early (truncated)"},
+        {{0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3, 0xFF, 0xFF, 0xFF}, "damaged gzip data (invalid block type)"},
+        // A few kilobytes that would unpack to 64 MiB.
+        {gzip(std::vector<uint8_t>(64 << 20, 0)),
+         "the gzip data unpacks to more than 4096 KiB, more than a console font holds"},
     };
     for (const auto& [bytes, message] : cases) EXPECT_EQ(errorOf([&] { readPsfFont(bytes); }), message);
+}
+
+// Debian's console fonts come gzipped (.psf.gz): they read as they stand.
+TEST(CustomFont, GzippedFontsReadAsThemselves) {
+    for (const auto& font : {psf1(16, 512), psf2(8, 14, 256, {})}) {
+        const LoadedFont plain = readPsfFont(font);
+        const LoadedFont packed = readPsfFont(gzip(font));
+        EXPECT_EQ(packed.glyphs, plain.glyphs);
+    }
 }
 
 std::vector<uint8_t> png(int width, int height, const std::vector<uint8_t>& rgba) {

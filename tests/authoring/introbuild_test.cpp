@@ -25,6 +25,7 @@
 #include "image/default_image.h"
 #include "image/layout.h"
 #include "support/input_error_of.h"
+#include "support/introbuild_project.h"
 
 namespace intro::authoring {
 namespace {
@@ -33,58 +34,6 @@ namespace fs = std::filesystem;
 using namespace layout;
 using host::loadImageFile;
 using host::saveImageFile;
-
-struct CommandRun {
-    int status;
-    std::string out, err;
-};
-
-CommandRun introbuild(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = runIntrobuild(args, INTRO_BINARY_DIR "/introbuild", out, err);
-    return {status, out.str(), err.str()};
-}
-
-class Project : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("introbuild_test_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-    }
-    void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream(dir_ / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    // Builds the manifest; the image when it built.
-    std::optional<IntroImage> build(const std::string& manifest, CommandRun* run = nullptr) const {
-        write("manifest.toml", manifest);
-        fs::remove(dir_ / "out.img");
-        const CommandRun r = introbuild({"build", path("manifest.toml"), "-o", path("out.img")});
-        if (run) *run = r;
-        if (r.status != 0) return std::nullopt;
-        return loadImageFile(path("out.img"));
-    }
-    // extract -> build -> the same bytes.
-    void expectRoundTrip(const IntroImage& image, const std::string& name) const {
-        saveImageFile(image, path(name + ".img"));
-        const CommandRun x = introbuild({"extract", path(name + ".img"), path(name)});
-        ASSERT_EQ(x.status, 0) << x.err;
-        const CommandRun b = introbuild({"build", path(name + "/manifest.toml"), "-o", path(name + "/again.img"),
-                                  "--allow-findings"});
-        ASSERT_EQ(b.status, 0) << b.err;
-        EXPECT_EQ(imageToBytes(loadImageFile(path(name + "/again.img"))), imageToBytes(image)) << name;
-    }
-
-    fs::path dir_;
-};
 
 TEST(Manifest, ReadsEverySettingByNameOrNumber) {
     const Manifest m = parseManifest(R"(

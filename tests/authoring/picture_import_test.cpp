@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stb_image.h>
-#include <stb_image_write.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -20,9 +19,12 @@
 #include "authoring/picture_fit.h"
 #include "authoring/picture_quantise.h"
 #include "support/input_error_of.h"
+#include "support/test_pictures.h"
 
 namespace intro::authoring {
 namespace {
+
+using test_pictures::jpeg;
 
 constexpr size_t kW = kPictureWidth;
 constexpr size_t kH = kPictureHeight;
@@ -61,17 +63,6 @@ std::vector<uint8_t> colourPng(const std::vector<uint8_t>& pixels, unsigned chan
     std::vector<uint8_t> out(size);
     EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
     out.resize(size);
-    return out;
-}
-
-std::vector<uint8_t> jpeg(const std::vector<uint8_t>& rgb, size_t w, size_t h, int quality = 95) {
-    std::vector<uint8_t> out;
-    stbi_write_jpg_to_func(
-        [](void* context, void* data, int size) {
-            auto* o = static_cast<std::vector<uint8_t>*>(context);
-            o->insert(o->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-        },
-        &out, static_cast<int>(w), static_cast<int>(h), 3, rgb.data(), quality);
     return out;
 }
 
@@ -435,18 +426,12 @@ TEST(PictureImport, ReservedEntriesHoldTheirColoursAndOnlyTheirPixels) {
 
 // ---- Any size, fitted to the 4:3 screen ----------------------------------
 
-// A picture of w x h: `paint` gives each pixel's colour.
 template <class Paint>
 std::vector<uint8_t> painted(size_t w, size_t h, Paint paint) {
-    std::vector<uint8_t> rgb(3 * w * h);
-    for (size_t y = 0; y < h; ++y)
-        for (size_t x = 0; x < w; ++x) {
-            const Rgb8 c = paint(x, y);
-            rgb[3 * (y * w + x)] = c.r;
-            rgb[3 * (y * w + x) + 1] = c.g;
-            rgb[3 * (y * w + x) + 2] = c.b;
-        }
-    return rgb;
+    return test_pictures::painted(w, h, [&](size_t x, size_t y) {
+        const Rgb8 c = paint(x, y);
+        return test_pictures::Colour{c.r, c.g, c.b};
+    });
 }
 
 // Where on the screen a colour shows: its bounding box, as [x0, x1) x [y0, y1).
