@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -107,18 +109,13 @@ Found inspect(const std::filesystem::path& path, const std::string& name) {
 }  // namespace
 
 uint32_t crc32(std::span<const uint8_t> bytes) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xFFFFFFFFu;
-    for (uint8_t b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    uLong c = ::crc32(0L, Z_NULL, 0);
+    for (size_t at = 0; at < bytes.size();) {
+        const auto n = static_cast<uInt>(std::min<size_t>(bytes.size() - at, UINT32_MAX));
+        c = ::crc32(c, bytes.data() + at, n);
+        at += n;
+    }
+    return static_cast<uint32_t>(c);
 }
 
 std::optional<intro::IntroImage> findAppendedImage(const std::filesystem::path& path) {

@@ -24,6 +24,7 @@ namespace host {
 
 inline constexpr size_t kTrailerSize = 24;
 
+// The trailer's checksum: the CRC-32 of zlib (and of PNG and gzip).
 uint32_t crc32(std::span<const uint8_t> bytes);
 
 // The image appended to `path`, or nothing when it has no trailer. Throws
