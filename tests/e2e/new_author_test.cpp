@@ -12,6 +12,7 @@
 
 #include "e2e/e2e_support.h"
 #include "host/png_read.h"
+#include "host/image_files.h"
 #include "image/default_image.h"
 #include "image/image_file.h"
 #include "image/layout.h"
@@ -87,7 +88,7 @@ TEST_F(IntroplayTest, ANewAuthorsPhotoIntroWorksTheFirstTime) {
 
     // No photo pixel uses an entry the effects use: entry 0, the starter
     // script's text colours (14 to 54) or slot 0's cycling range.
-    const intro::IntroImage image = intro::loadImageFile(path("photo.img"));
+    const intro::IntroImage image = host::loadImageFile(path("photo.img"));
     std::set<unsigned> used;
     for (size_t p = 0; p < size_t{kW} * kH; ++p) used.insert(image.u8(kPicturePixels + p));
     for (unsigned e = 14; e <= 54; ++e) EXPECT_EQ(used.count(e), 0u) << e;

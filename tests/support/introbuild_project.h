@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "authoring/introbuild_commands.h"
+#include "host/image_files.h"
 #include "image/image_file.h"
 
 namespace intro::authoring {
 
 namespace fs = std::filesystem;
+using host::loadImageFile;
+using host::saveImageFile;
 
 // What one introbuild command gave: its exit status and what it printed.
 struct CommandRun {
