@@ -1,5 +1,6 @@
 #include "authoring/build_budget.h"
 
+#include "authoring/number_text.h"
 #include "authoring/script_text.h"
 #include "authoring/song_builder.h"
 #include "image/layout.h"
@@ -7,16 +8,6 @@
 namespace intro::authoring {
 
 using namespace layout;
-
-namespace {
-
-std::string thousands(size_t n) {
-    std::string digits = std::to_string(n);
-    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
-}
-
-}  // namespace
 
 std::string buildBudget(const IntroImage& image, const EntrySet& reserved,
                         const std::map<unsigned, std::filesystem::path>& fonts) {

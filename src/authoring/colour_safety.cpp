@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "authoring/number_text.h"
 #include "image/layout.h"
 
 namespace intro::authoring {
@@ -9,12 +10,6 @@ namespace intro::authoring {
 using namespace layout;
 
 namespace {
-
-std::string thousands(size_t n) {
-    std::string digits = std::to_string(n);
-    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
-}
 
 std::string pixels(size_t n) { return thousands(n) + (n == 1 ? " pixel" : " pixels"); }
 

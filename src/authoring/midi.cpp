@@ -4,6 +4,7 @@
 #include <array>
 
 #include "authoring/input_error.h"
+#include "authoring/number_text.h"
 
 namespace intro::authoring {
 
@@ -16,12 +17,6 @@ Fine secondsToFine(double seconds) {
     if (!(seconds > 0)) return 0;
     const double fine = seconds * static_cast<double>(kFinePerSecond);
     return fine >= static_cast<double>(kFineLimit) ? kFineLimit : static_cast<Fine>(fine);
-}
-
-std::string thousands(size_t n) {
-    std::string digits = std::to_string(n);
-    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
 }
 
 class ByteReader {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "authoring/input_error.h"
+#include "authoring/number_text.h"
 #include "authoring/picture_indexed.h"
 #include "authoring/picture_quantise.h"
 #include "authoring/project_inputs.h"
@@ -27,12 +28,6 @@ Format formatOf(std::span<const uint8_t> f) {
         (std::memcmp(f.data(), "GIF87a", 6) == 0 || std::memcmp(f.data(), "GIF89a", 6) == 0))
         return Format::Gif;
     throw InputError("", "not a PNG, JPEG, BMP or GIF picture");
-}
-
-std::string thousands(uint64_t n) {
-    std::string digits = std::to_string(n);
-    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
 }
 
 void storePalette(PictureBlock& block, std::span<const Rgb8> colours) {

@@ -5,16 +5,11 @@
 #include <cstdio>
 
 #include "authoring/input_error.h"
+#include "authoring/number_text.h"
 
 namespace intro::authoring {
 
 namespace {
-
-std::string thousands(size_t n) {
-    std::string digits = std::to_string(n);
-    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
-}
 
 // Seconds to a tenth, rounded down so that a cut there keeps within the limit.
 std::string tenths(double seconds) {

@@ -2,33 +2,18 @@
 // inputs, the exit status and every line printed on standard error. Each
 // line names the file and the place, and says why and what to write instead.
 #include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <map>
 #include <string>
 #include <vector>
 
 #include "authoring/custom_font.h"
+#include "support/gzip_data.h"
 #include "support/introbuild_project.h"
 #include "support/midi_file.h"
 #include "support/test_pictures.h"
 
 namespace intro::authoring {
 namespace {
-
-std::vector<uint8_t> gzipped(const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> out(compressBound(static_cast<uLong>(data.size())) + 32);
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    z.next_in = const_cast<Bytef*>(data.data());
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 // 4,000 sixteenths of C and D in turn, and a drum on channel 10 with each C.
 std::vector<uint8_t> longSong() {
@@ -123,7 +108,7 @@ TEST_F(Project, MessagesGiveTheLineTheReasonAndAHint) {
           "keeps them)",
           "$/long.mid: note: the song is cut after 100 of its 4,000 notes and rests "
           "(song.max_notes), at 12.5 s"}},
-        {{{"f.psf.gz", gzipped(writePsfFont(glyphs))}}, "[fonts]\nslot3 = \"f.psf.gz\"", 0, {}},
+        {{{"f.psf.gz", test_gzip::gzip(writePsfFont(glyphs))}}, "[fonts]\nslot3 = \"f.psf.gz\"", 0, {}},
         {{{"f.psf", shortHeader}},
          "[fonts]\nslot3 = \"f.psf\"",
          2,

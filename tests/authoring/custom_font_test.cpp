@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <stb_image_write.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
 
 #include "authoring/custom_font.h"
 #include "authoring/input_error.h"
+#include "support/gzip_data.h"
 #include "support/input_error_of.h"
 
 namespace intro::authoring {
@@ -44,19 +44,7 @@ std::vector<uint8_t> psf2(uint32_t width, uint32_t height, uint32_t glyphs, cons
     return f;
 }
 
-std::vector<uint8_t> gzip(const std::vector<uint8_t>& data) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::vector<uint8_t> out(deflateBound(&z, data.size()));
-    z.next_in = const_cast<Bytef*>(data.data());
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
+using test_gzip::gzip;
 
 TEST(CustomFont, Psf1In8x16GoesInAsItStands) {
     const LoadedFont font = readPsfFont(psf1(16, 512));
