@@ -34,7 +34,7 @@ std::string buildBudget(const IntroImage& image, const EntrySet& reserved,
         line += "slot " + std::to_string(it->first) + " " + it->second.filename().string();
     }
     if (!fonts.empty() && fonts.size() < 4)
-        line += " (" + std::to_string(4 - fonts.size()) + " slots free)";
+        line += " (" + std::to_string(4 - fonts.size()) + (fonts.size() == 3 ? " slot free)" : " slots free)");
     return line;
 }
 

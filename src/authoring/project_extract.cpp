@@ -94,7 +94,7 @@ std::string settingsManifest(const IntroImage& image) {
     std::string out;
     out += "[startup]\n";
     out += "entry_effect = " + choice(entryEffectNames(), kEntryEffect.get(image)) + "\n";
-    out += "show_transition = " + choice(transitionNames(), kShowTransition.get(image)) + "\n";
+    out += "show_transition = " + choice(showTransitionNames(), kShowTransition.get(image)) + "\n";
     out += "exit_transition = " + choice(transitionNames(), kExitTransition.get(image)) + "\n";
     out += "\n[band]\n";
     out += "y = " + std::to_string(kBandY.get(image)) + "\n";

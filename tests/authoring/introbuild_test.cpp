@@ -404,6 +404,7 @@ TEST_F(Project, ExtractHoldsEveryByteOfAnOddImage) {
     for (size_t i = 0; i < kCustomFontSize; ++i) image.setU8(kCustomFonts + 2 * kCustomFontSize + i, uint8_t(i * 7));
     writeSong(image, NoteList{{}, {toneEvent(2, 3, 7, 5), {0, 0xE5, 100}, restEvent(2)}});
     kMotion.set(image, 9);
+    kShowTransition.set(image, 10);  // the closing fade has no name as an opening transition
     kMaskColours.set(image, 6, 12);
     kCycleDirection.set(image, 9, 5);
     image.setU8(kBandWork + 100, 0x55);
