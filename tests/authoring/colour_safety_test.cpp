@@ -95,7 +95,11 @@ TEST_F(Project, AnIndexedPictureThatSharesEntriesWithTheEffectsGetsNotes) {
         // check says the same, and finds nothing.
         const CommandRun check = introbuild({"check", path("manifest.toml")});
         EXPECT_EQ(check.status, 0);
-        EXPECT_EQ(linesOf(check.out), want);
+        std::vector<std::string> checked = linesOf(check.out);
+        ASSERT_FALSE(checked.empty());
+        EXPECT_TRUE(checked.back().starts_with(path("manifest.toml") + ": no findings")) << checked.back();
+        checked.pop_back();
+        EXPECT_EQ(checked, want);
     }
 }
 

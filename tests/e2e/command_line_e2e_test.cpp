@@ -118,7 +118,9 @@ TEST_F(CommandLineEndToEnd, AnInstallIntoAPrefixWorksFromThere) {
         path + "introbuild new p && " + path + "introbuild build p/manifest.toml -o p.img && " +
         path + "introbuild check p.img && " + path + "introbuild standalone p.img -o p.run");
     EXPECT_EQ(made.status, 0) << made.err;
-    EXPECT_EQ(made.out, "p.img: no findings\n");
+    // build's budget line, then check's summary.
+    EXPECT_TRUE(made.out.starts_with("p.img: palette ")) << made.out;
+    EXPECT_TRUE(made.out.ends_with("\np.img: no findings\n")) << made.out;
     // The standalone player took the introplay beside introbuild.
     const Result standalone = shell("./p.run --headless --key-at 5");
     const Result played = shell(path + "introplay p.img --headless --key-at 5");
