@@ -6,14 +6,16 @@ namespace intro {
 
 void setVideoMode(Player& p, uint8_t mode) { p.pc.biosSetVideoMode(mode); }
 
+// The components go through the data port as a string (REP OUTSB, REP INSB):
+// the same accesses, in the same order, as a loop of single ones.
 void setPalette(Player& p, uint8_t first, unsigned count, const uint8_t* rgb) {
     p.pc.out8(kDacWriteIndex, first);
-    for (unsigned i = 0; i < 3 * count; ++i) p.pc.out8(kDacData, rgb[i]);
+    p.pc.repOut8(kDacData, rgb, 3 * count);
 }
 
 void readPalette(Player& p, uint8_t first, unsigned count, uint8_t* rgb) {
     p.pc.out8(kDacReadIndex, first);
-    for (unsigned i = 0; i < 3 * count; ++i) rgb[i] = p.pc.in8(kDacData);
+    p.pc.repIn8(kDacData, rgb, 3 * count);
 }
 
 void waitRetrace(Player& p) {

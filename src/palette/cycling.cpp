@@ -10,14 +10,17 @@ namespace {
 constexpr uint8_t kDirectionDown = 1;
 constexpr uint8_t kDirectionOff = 2;
 
-// The DAC accesses of a rotation, in line and port for port. Each runs with
+// The DAC accesses of a rotation, in line and port for port (the three
+// components of an entry as a string, REP INSB or REP OUTSB). Each runs with
 // interrupts masked so that nothing can move the DAC indices in between.
+
+uint8_t* scratchRgb(Player& p) { return p.image.bytes(layout::kScratchRgb, 3).data(); }
 
 // Reads entry `entry` into ScratchRgb.
 void liftIntoScratch(Player& p, uint8_t entry) {
     p.pc.cli();
     p.pc.out8(kDacReadIndex, entry);
-    for (size_t c = 0; c < 3; ++c) p.image.setU8(layout::kScratchRgb + c, p.pc.in8(kDacData));
+    p.pc.repIn8(kDacData, scratchRgb(p), 3);
     p.pc.sti();
 }
 
@@ -25,21 +28,18 @@ void liftIntoScratch(Player& p, uint8_t entry) {
 void dropFromScratch(Player& p, uint8_t entry) {
     p.pc.cli();
     p.pc.out8(kDacWriteIndex, entry);
-    for (size_t c = 0; c < 3; ++c) p.pc.out8(kDacData, p.image.u8(layout::kScratchRgb + c));
+    p.pc.repOut8(kDacData, scratchRgb(p), 3);
     p.pc.sti();
 }
 
-// Copies the triple of entry `from` into entry `to`.
+// Copies the triple of entry `from` into entry `to`: red, green, blue.
 void moveEntry(Player& p, uint8_t from, uint8_t to) {
+    uint8_t rgb[3];
     p.pc.cli();
     p.pc.out8(kDacReadIndex, from);
-    const uint8_t red = p.pc.in8(kDacData);
-    const uint8_t green = p.pc.in8(kDacData);
-    const uint8_t blue = p.pc.in8(kDacData);
+    p.pc.repIn8(kDacData, rgb, 3);
     p.pc.out8(kDacWriteIndex, to);
-    p.pc.out8(kDacData, red);
-    p.pc.out8(kDacData, green);
-    p.pc.out8(kDacData, blue);
+    p.pc.repOut8(kDacData, rgb, 3);
     p.pc.sti();
 }
 

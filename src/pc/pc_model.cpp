@@ -9,6 +9,9 @@ namespace pc {
 
 namespace {
 constexpr uint16_t kInputStatus1 = 0x3DA;
+constexpr uint16_t kDacReadIndexPort = 0x3C7;
+constexpr uint16_t kDacWriteIndexPort = 0x3C8;
+constexpr uint16_t kDacDataPort = 0x3C9;
 constexpr uint16_t kPitData2 = 0x42;
 constexpr uint16_t kPitControl = 0x43;
 constexpr uint16_t kSpeakerPort = 0x61;
@@ -37,6 +40,7 @@ PcModel::State::State() {
 void PcModel::State::updateNextEvent() {
     const uint64_t key = nextKey < scheduledKeys.size() ? scheduledKeys[nextKey].timeNs : kNever;
     nextEventNs = std::min({nextRefreshNs, visibleLinesEndNs, tick.time(), key, stopNs});
+    updateQuiet();
 }
 
 void PcModel::State::handleDueEvents() {
@@ -109,17 +113,16 @@ void PcModel::State::beamChanged() {
     retraceEnd = beam.lineStartNs(kRetraceLines);
     if (visibleLinesEndNs != kNever)
         visibleLinesEndNs = beam.lineStartNs(kFirstVisibleLine + kVisibleLines);
-    nextLineNs =
-        raster.drawing()
-            ? beam.lineStartNs(kFirstVisibleLine + static_cast<unsigned>(raster.nextLine()))
-            : kNever;
+    setNextLine(raster.drawing()
+                    ? beam.lineStartNs(kFirstVisibleLine + static_cast<unsigned>(raster.nextLine()))
+                    : kNever);
     updateNextEvent();
 }
 
 // The picture of the refresh is complete: the last visible line is done.
 void PcModel::State::endVisibleLines(uint64_t at) {
     visibleLinesEndNs = kNever;
-    nextLineNs = kNever;
+    setNextLine(kNever);
     raster.complete(vga);
     updateNextEvent();
     if (observer) observer->onRefresh(at, currentRefresh);
@@ -130,7 +133,7 @@ void PcModel::State::drawLinesUntilNow() {
     const unsigned visible =
         std::clamp(started, kFirstVisibleLine, kFirstVisibleLine + kVisibleLines);
     raster.drawUntil(vga, static_cast<int>(visible - kFirstVisibleLine));
-    nextLineNs = visible < kFirstVisibleLine + kVisibleLines ? beam.lineStartNs(visible) : kNever;
+    setNextLine(visible < kFirstVisibleLine + kVisibleLines ? beam.lineStartNs(visible) : kNever);
 }
 
 // A mode set switches the dot clock: the lines after the one under way take
@@ -221,6 +224,11 @@ void PcModel::advanceTo(uint64_t timeNs) {
 
 void PcModel::setTickCount(uint32_t count) { state_->biosData.setTickCount(count); }
 
+void PcModel::setShortPaths(bool enabled) {
+    state_->shortPaths = enabled;
+    state_->updateQuiet();
+}
+
 uint64_t PcModel::now() const { return state_->now; }
 uint64_t PcModel::refreshIndex() const { return state_->currentRefresh; }
 uint64_t PcModel::scanLineStartNs(unsigned line) const { return state_->beam.lineStartNs(line); }
@@ -228,7 +236,9 @@ uint64_t PcModel::nextPictureNs() const {
     const State& s = *state_;
     if (!s.displayStarted) return s.beam.lineStartNs(kFirstVisibleLine + kVisibleLines);
     if (s.visibleLinesEndNs != kNever) return s.visibleLinesEndNs;
-    return later(s.beam.lineStart(kLinesPerRefresh), s.beam.lineLength(), kFirstVisibleLine + kVisibleLines).ns;
+    return later(s.beam.lineStart(kLinesPerRefresh), s.beam.lineLength(),
+                 kFirstVisibleLine + kVisibleLines)
+        .ns;
 }
 void PcModel::renderFrame(Frame& out) const { out = state_->raster.latest(); }
 const Frame& PcModel::picture() const { return state_->raster.latest(); }
@@ -240,53 +250,110 @@ int PcModel::keysWaiting() const { return state_->keyboard.size(); }
 bool PcModel::interruptsEnabled() const { return state_->interruptsEnabled; }
 
 // --- ports ---
+//
+// The DAC's ports carry nearly every port access the player makes (a cycling
+// pass moves an entry in eight). While nothing needs the model's attention
+// they take a short path; otherwise, and for every other port, the full one:
+// events due first, the lines the beam has started drawn before a change,
+// the access, its cost, the events it reaches.
+//
+// The short paths are a few instructions: they are to be inlined wherever a
+// call is seen to reach them (with link-time optimisation, at the player's
+// calls through the seam), however the compiler would weigh them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"  // not declared inline: the seam calls them virtually
 
-void PcModel::out8(uint16_t port, uint8_t value) {
+[[gnu::always_inline]] void PcModel::out8(uint16_t port, uint8_t value) {
     State& s = *state_;
-    s.sync();
-    if (isVgaPort(port)) {
-        s.drawStartedLines();
-        s.vga.writePort(port, value);
-    } else if (port == kSpeakerPort) {
-        if (s.pit.writePort61(value, s.now)) s.speakerChanged();
-    } else if (port == kPitData2) {
-        if (s.pit.writeData(value, s.now)) s.speakerChanged();
-    } else if (port == kPitControl) {
-        s.pit.writeControl(value, s.now);
+    if (port == kDacDataPort && s.quietAfter(kPortAccessNs)) [[likely]] {
+        s.vga.writeDacData(value);
+    } else if ((port == kDacReadIndexPort || port == kDacWriteIndexPort) &&
+               s.quietAfter(kPortAccessNs)) [[likely]] {
+        s.vga.setDacIndex(port == kDacReadIndexPort, value);
+    } else {
+        return s.out8(port, value);
     }
-    s.spend(kPortAccessNs);
+    s.now += kPortAccessNs;
 }
 
-uint8_t PcModel::in8(uint16_t port) {
+[[gnu::always_inline]] uint8_t PcModel::in8(uint16_t port) {
     State& s = *state_;
-    s.sync();
+    if (port != kDacDataPort || !s.quietAfter(kPortAccessNs)) [[unlikely]]
+        return s.in8(port);
+    s.now += kPortAccessNs;
+    return s.vga.readDacData();
+}
+
+// A string of DAC accesses that ends before anything needs the model's
+// attention goes at once; any other is the accesses one by one.
+[[gnu::always_inline]] void PcModel::repOut8(uint16_t port, const uint8_t* source, size_t count) {
+    State& s = *state_;
+    if (port != kDacDataPort || !s.quietAfter(count * kPortAccessNs)) [[unlikely]]
+        return Seam::repOut8(port, source, count);
+    s.vga.writeDacString(source, count);
+    s.now += count * kPortAccessNs;
+}
+
+[[gnu::always_inline]] void PcModel::repIn8(uint16_t port, uint8_t* destination, size_t count) {
+    State& s = *state_;
+    if (port != kDacDataPort || !s.quietAfter(count * kPortAccessNs)) [[unlikely]]
+        return Seam::repIn8(port, destination, count);
+    s.vga.readDacString(destination, count);
+    s.now += count * kPortAccessNs;
+}
+
+void PcModel::State::out8(uint16_t port, uint8_t value) {
+    sync();
+    if (isVgaPort(port)) {
+        drawStartedLines();
+        vga.writePort(port, value);
+    } else if (port == kSpeakerPort) {
+        if (pit.writePort61(value, now)) speakerChanged();
+    } else if (port == kPitData2) {
+        if (pit.writeData(value, now)) speakerChanged();
+    } else if (port == kPitControl) {
+        pit.writeControl(value, now);
+    }
+    spend(kPortAccessNs);
+}
+
+uint8_t PcModel::State::in8(uint16_t port) {
+    sync();
     uint8_t value = 0xFF;
     if (port == kInputStatus1) {
         // Outside a retrace nothing can set the flag before the next refresh
         // starts: go there rather than spin.
-        if (!s.inRetrace()) s.idleUntil(s.nextRefreshNs);
-        value = s.vga.readInputStatus1(s.inRetrace());
+        if (!inRetrace()) idleUntil(nextRefreshNs);
+        value = vga.readInputStatus1(inRetrace());
     } else if (isVgaPort(port)) {
-        value = s.vga.readPort(port);
+        value = vga.readPort(port);
     } else if (port == kSpeakerPort) {
-        value = s.pit.port61();
+        value = pit.port61();
     } else if (port == kPitData2) {
-        value = s.pit.readData(s.now);
+        value = pit.readData(now);
     }
-    s.spend(kPortAccessNs);
+    spend(kPortAccessNs);
     return value;
 }
 
-void PcModel::cli() {
-    state_->sync();
-    state_->interruptsEnabled = false;
+// The interrupt flag costs no bus time: the short path needs only that
+// nothing is due now (and, for sti, no tick waiting to be delivered).
+[[gnu::always_inline]] void PcModel::cli() {
+    State& s = *state_;
+    if (!s.quietAfter(0)) [[unlikely]]
+        s.sync();
+    s.interruptsEnabled = false;
 }
 
-void PcModel::sti() {
+[[gnu::always_inline]] void PcModel::sti() {
     State& s = *state_;
-    s.sync();
+    if (!s.quietAfter(0)) [[unlikely]]
+        s.sync();
     s.interruptsEnabled = true;
-    s.deliverPendingTicks();
+    if (s.pendingTicks > 0) [[unlikely]]
+        s.deliverPendingTicks();
 }
+
+#pragma GCC diagnostic pop
 
 }  // namespace pc

@@ -63,7 +63,7 @@ class Observer {
 // Without one, the model throws RunStopped and ProcessEnded out of the seam
 // call, and the player's flow unwinds to whoever called it.
 class RunControl {
-public:
+   public:
     virtual ~RunControl() = default;
     // Emulated time has reached the stop time, every event due by then handled
     // (or the player waits for a keystroke while none is scheduled and no stop
@@ -111,6 +111,10 @@ class PcModel : public Seam {
     void advanceTo(uint64_t timeNs);
     // The BIOS tick count at 0040:006Ch (what DOS had at start; 0 unless set).
     void setTickCount(uint32_t count);
+    // The short paths of the DAC's ports (on unless turned off): accesses
+    // that nothing can meet go at once. Tests turn them off to show that a
+    // run is the same to the nanosecond without them.
+    void setShortPaths(bool enabled);
 
     uint64_t now() const;
     // The refresh under way (the last to have started its retrace).
@@ -138,6 +142,8 @@ class PcModel : public Seam {
     // --- the seam ---
     void out8(uint16_t port, uint8_t value) override;
     uint8_t in8(uint16_t port) override;
+    void repOut8(uint16_t port, const uint8_t* source, size_t count) override;
+    void repIn8(uint16_t port, uint8_t* destination, size_t count) override;
     void cli() override;
     void sti() override;
     void biosSetVideoMode(uint8_t mode) override;

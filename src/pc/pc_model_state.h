@@ -69,6 +69,20 @@ struct PcModel::State {
     // --- the display ---
     Raster raster;
     uint64_t nextLineNs = kNever;
+
+    // Until this moment nothing needs the model's attention: no event falls
+    // due and no line is to be drawn (the earlier of nextEventNs and
+    // nextLineNs). A port access that ends before it is carried out on the
+    // short path: a comparison, the access, and the time it costs, as a cycle
+    // countdown does in an emulator; any other takes the full path.
+    uint64_t quietUntil = 0;
+    bool shortPaths = true;
+    bool quietAfter(uint64_t ns) const { return now + ns < quietUntil; }
+    void updateQuiet() { quietUntil = shortPaths ? std::min(nextEventNs, nextLineNs) : 0; }
+    void setNextLine(uint64_t ns) {
+        nextLineNs = ns;
+        updateQuiet();
+    }
     std::vector<ScheduledKey> scheduledKeys;
     size_t nextKey = 0;
     uint64_t stopNs = kNever;
@@ -123,6 +137,9 @@ struct PcModel::State {
         if (now >= nextLineNs) drawLinesUntilNow();
     }
     void drawLinesUntilNow();
+    // The full path of a port access.
+    void out8(uint16_t port, uint8_t value);
+    uint8_t in8(uint16_t port);
     uint64_t lineCutFor(uint32_t linear, size_t count) const;
     void setVideoMode(uint8_t mode);
 

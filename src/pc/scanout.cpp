@@ -102,7 +102,7 @@ void ScanOut::begin(const Vga& vga, Frame& picture) {
 void ScanOut::takeColours(const Vga& vga, Frame& picture, bool firstLine) {
     if (vga.colourGeneration() != generation_) {
         generation_ = vga.colourGeneration();
-        const auto& dac = vga.dac();
+        const auto dac = vga.dac();
         std::array<uint32_t, 256> rgb;
         for (size_t i = 0; i < rgb.size(); ++i) {
             const size_t e = 3 * (i & vga.pelMask());

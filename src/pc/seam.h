@@ -47,6 +47,15 @@ public:
     // Port I/O.
     virtual void out8(uint16_t port, uint8_t value) = 0;
     virtual uint8_t in8(uint16_t port) = 0;
+    // String I/O (REP OUTSB, REP INSB): `count` bytes to or from one port in
+    // turn, each an access of its own, exactly as that many out8 or in8 calls
+    // make them. A model may carry a run of them out at once.
+    virtual void repOut8(uint16_t port, const uint8_t* source, size_t count) {
+        for (size_t i = 0; i < count; ++i) out8(port, source[i]);
+    }
+    virtual void repIn8(uint16_t port, uint8_t* destination, size_t count) {
+        for (size_t i = 0; i < count; ++i) destination[i] = in8(port);
+    }
 
     // The interrupt flag.
     virtual void cli() = 0;

@@ -36,6 +36,54 @@ class Vga {
     void writePort(uint16_t port, uint8_t value);
     uint8_t readPort(uint16_t port);
     uint8_t readInputStatus1(bool inRetrace);
+    // Ports 3C7h (reading) and 3C8h (writing): the entry the data port goes
+    // to next, from its red component.
+    void setDacIndex(bool reading, uint8_t entry) {
+        (reading ? dacReadIndex_ : dacWriteIndex_) = entry;
+        dacComponent_ = 0;
+        dacReading_ = reading;
+    }
+    // Port 3C9h: the DAC keeps 6 bits a component; the index moves on after
+    // blue (and after entry 255 comes entry 0).
+    void writeDacData(uint8_t value) {
+        dac_[3 * dacWriteIndex_ + dacComponent_] = static_cast<uint16_t>(value & 0x3F);
+        ++colourGeneration_;
+        if (++dacComponent_ == 3) {
+            dacComponent_ = 0;
+            dacWriteIndex_ = (dacWriteIndex_ + 1) & 0xFF;
+        }
+    }
+    uint8_t readDacData() {
+        const uint8_t value = static_cast<uint8_t>(dac_[3 * dacReadIndex_ + dacComponent_]);
+        if (++dacComponent_ == 3) {
+            dacComponent_ = 0;
+            dacReadIndex_ = (dacReadIndex_ + 1) & 0xFF;
+        }
+        return value;
+    }
+    // A string of data port accesses, as that many single ones: whole
+    // entries at a time while the component counter stands on red.
+    void writeDacString(const uint8_t* source, size_t count) {
+        ++colourGeneration_;
+        for (; count >= 3 && dacComponent_ == 0; count -= 3, source += 3) {
+            uint16_t* entry = &dac_[3 * dacWriteIndex_];
+            entry[0] = static_cast<uint16_t>(source[0] & 0x3F);
+            entry[1] = static_cast<uint16_t>(source[1] & 0x3F);
+            entry[2] = static_cast<uint16_t>(source[2] & 0x3F);
+            dacWriteIndex_ = (dacWriteIndex_ + 1) & 0xFF;
+        }
+        for (; count > 0; --count) writeDacData(*source++);
+    }
+    void readDacString(uint8_t* destination, size_t count) {
+        for (; count >= 3 && dacComponent_ == 0; count -= 3, destination += 3) {
+            const uint16_t* entry = &dac_[3 * dacReadIndex_];
+            destination[0] = static_cast<uint8_t>(entry[0]);
+            destination[1] = static_cast<uint8_t>(entry[1]);
+            destination[2] = static_cast<uint8_t>(entry[2]);
+            dacReadIndex_ = (dacReadIndex_ + 1) & 0xFF;
+        }
+        for (; count > 0; --count) *destination++ = readDacData();
+    }
 
     // Processor access to the memory windows, by linear address A0000h to
     // BFFFFh, decoded through Miscellaneous, Memory Mode, Map Mask, Graphics
@@ -65,7 +113,8 @@ class Vga {
     void render(Frame& out, uint64_t refreshCount) const;
 
     // Raw state, for tests and the model.
-    const std::array<uint8_t, 768>& dac() const { return dac_; }
+    // A copy of the DAC's 768 levels.
+    std::array<uint8_t, 768> dac() const;
     uint8_t sequencer(uint8_t index) const { return sequencer_[index & 7]; }
     uint8_t graphicsController(uint8_t index) const { return graphics_[index % 9]; }
     uint8_t attributeController(uint8_t index) const { return attribute_[index % 21]; }
@@ -81,7 +130,9 @@ class Vga {
     bool paletteSourceOn() const { return (attributeIndex_ & 0x20) != 0; }
     // Processor writes go to the mode 13h screen linearly: chain-4 at
     // A0000h, byte A0000h + n being pixel n.
-    bool chain4AtA000() const { return (sequencer_[4] & 0x08) != 0 && ((graphics_[6] >> 2) & 3) <= 1; }
+    bool chain4AtA000() const {
+        return (sequencer_[4] & 0x08) != 0 && ((graphics_[6] >> 2) & 3) <= 1;
+    }
     // The four planes as stored (see memory_).
     const uint8_t* videoMemory() const { return memory_.data(); }
     // Changes whenever anything that decides the colours shown may have
@@ -98,6 +149,7 @@ class Vga {
     void writeCrtc(uint8_t value);
     void loadTextMode(bool clearMemory);
     void loadGraphicsMode(bool clearMemory);
+    void setDac(const std::array<uint8_t, 768>& levels);
 
     uint8_t mode_ = 0x03;
     // Video memory: 4 planes x 64 KB, interleaved: plane p, offset o at 4*o+p.
@@ -105,8 +157,11 @@ class Vga {
     // so the mode 13h screen is linear here.
     std::array<uint8_t, 4 * 65536> memory_{};
     mutable std::array<uint8_t, 65536> planeCopy_{};
-    std::array<uint8_t, 768> dac_{};
-    uint8_t dacWriteIndex_ = 0, dacReadIndex_ = 0, dacComponent_ = 0;
+    // The DAC's levels and indices are kept wider than a byte: a store to a
+    // byte may alias anything, and these are written on every cycling step,
+    // so the compiler would reload the whole timeline around each.
+    std::array<uint16_t, 768> dac_{};
+    unsigned dacWriteIndex_ = 0, dacReadIndex_ = 0, dacComponent_ = 0;
     bool dacReading_ = false;
     uint8_t pelMask_ = 0xFF;
     std::array<uint8_t, 8> sequencer_{};

@@ -133,14 +133,14 @@ void Vga::setMode(uint8_t mode) {
 
 void Vga::loadGraphicsMode(bool clearMemory) {
     loadRegisters(kGraphics, miscOutput_, sequencer_, graphics_, attribute_, crtc_);
-    dac_ = graphicsPalette();
+    setDac(graphicsPalette());
     if (clearMemory) memory_.fill(0);
     cursorRow_ = cursorColumn_ = 0;
 }
 
 void Vga::loadTextMode(bool clearMemory) {
     loadRegisters(kText, miscOutput_, sequencer_, graphics_, attribute_, crtc_);
-    dac_ = textPalette();
+    setDac(textPalette());
     if (clearMemory) {
         memory_.fill(0);
         // Blanks in light grey over the whole 32K window, 16,384 cells.

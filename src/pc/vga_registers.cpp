@@ -15,6 +15,14 @@ constexpr int kColumns = 80;
 
 Vga::Vga() { setMode(0x03); }
 
+std::array<uint8_t, 768> Vga::dac() const {
+    std::array<uint8_t, 768> levels;
+    std::copy(dac_.begin(), dac_.end(), levels.begin());
+    return levels;
+}
+
+void Vga::setDac(const std::array<uint8_t, 768>& levels) { std::copy(levels.begin(), levels.end(), dac_.begin()); }
+
 void Vga::writePort(uint16_t port, uint8_t value) {
     switch (port) {
         case 0x3C0:
@@ -36,23 +44,11 @@ void Vga::writePort(uint16_t port, uint8_t value) {
             ++colourGeneration_;
             break;
         case 0x3C7:
-            dacReadIndex_ = value;
-            dacComponent_ = 0;
-            dacReading_ = true;
-            break;
         case 0x3C8:
-            dacWriteIndex_ = value;
-            dacComponent_ = 0;
-            dacReading_ = false;
+            setDacIndex(port == 0x3C7, value);
             break;
         case 0x3C9:
-            // The DAC keeps 6 bits a component; the index moves on after blue.
-            dac_[3 * dacWriteIndex_ + dacComponent_] = value & 0x3F;
-            ++colourGeneration_;
-            if (++dacComponent_ == 3) {
-                dacComponent_ = 0;
-                ++dacWriteIndex_;
-            }
+            writeDacData(value);
             break;
         case 0x3CE:
             graphicsIndex_ = value & 0x0F;
@@ -90,15 +86,9 @@ uint8_t Vga::readPort(uint16_t port) {
         case 0x3C7:
             return dacReading_ ? 0x03 : 0x00;
         case 0x3C8:
-            return dacWriteIndex_;
-        case 0x3C9: {
-            const uint8_t value = dac_[3 * dacReadIndex_ + dacComponent_];
-            if (++dacComponent_ == 3) {
-                dacComponent_ = 0;
-                ++dacReadIndex_;
-            }
-            return value;
-        }
+            return static_cast<uint8_t>(dacWriteIndex_);
+        case 0x3C9:
+            return readDacData();
         case 0x3CA:
             return 0x00;  // Feature Control
         case 0x3CC:
