@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build (and, with --tests, the tests) need
 # are installed: installs what is missing when run as root, otherwise prints
-# the exact command and fails.
+# the exact command and fails. With --tests it also installs the JavaScript
+# test tools of package-lock.json (npm ci) when they are missing or stale.
 set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
   # the build and the player
@@ -13,6 +15,8 @@ packages=(
   libcli11-dev help2man
   # the authoring tools
   libstb-dev libtomlplusplus-dev libimagequant-dev libgif-dev
+  # the web player (WebAssembly; emscripten's optimiser needs acorn)
+  emscripten node-acorn
 )
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(
@@ -23,8 +27,25 @@ if [[ "${1:-}" == "--tests" ]]; then
     clang libclang-rt-14-dev
     # reading the manual pages, completing in bash
     man-db bash-completion
+    # the web player's browser tests
+    chromium
   )
+  # npm from Debian only where there is none: a Node.js from elsewhere brings its own.
+  command -v npm >/dev/null || packages+=(npm)
 fi
+
+# The browser tests' driver, exactly as package-lock.json has it; npm ci runs
+# again only when the lock file changed.
+node_tools() {
+  [[ "${1:-}" == "--tests" ]] || return 0
+  local stamp="$root/node_modules/.package-lock.sha256"
+  local want
+  want="$(sha256sum "$root/package-lock.json" | cut -d' ' -f1)"
+  [[ -f "$stamp" && "$(cat "$stamp")" == "$want" ]] && return 0
+  echo "installing the JavaScript test tools (npm ci)" >&2
+  (cd "$root" && npm ci --no-audit --no-fund --loglevel=error >&2)
+  echo "$want" >"$stamp"
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -32,7 +53,10 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -eq 0 ]]; then
+  node_tools "${1:-}"
+  exit 0
+fi
 
 if [[ $(id -u) -eq 0 ]]; then
   echo "installing: ${missing[*]}" >&2
@@ -44,3 +68,4 @@ else
   echo "  sudo apt-get install ${missing[*]}" >&2
   exit 1
 fi
+node_tools "${1:-}"

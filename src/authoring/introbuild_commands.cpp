@@ -20,6 +20,7 @@
 #include "host/command_line.h"
 #include "host/image_files.h"
 #include "host/output_checks.h"
+#include "host/web/page_writer.h"
 
 namespace intro::authoring {
 
@@ -117,6 +118,23 @@ int standalone(const Args& a, const std::string& self, std::ostream& out, std::o
     return 0;
 }
 
+// One HTML file that plays the image in a browser.
+int html(const Args& a, std::ostream& out, std::ostream& err) {
+    if (!host::web::pagePlayerBuiltIn()) {
+        err << "introbuild: the web player is not built in (introbuild was built without "
+               "emscripten)\n";
+        return 2;
+    }
+    const fs::path file = a.positional[0];
+    host::checkOutputPaths({{"the image", file}}, {{"-o", *a.output}});
+    const IntroImage image = host::loadImageFile(file);
+    host::web::writePage(
+        image, {a.title.value_or(file.stem().string()), file.filename().string(), a.openFiles},
+        *a.output);
+    if (a.verbose) out << "wrote " << *a.output << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int runIntrobuild(const std::vector<std::string>& args, const std::string& self, std::ostream& out,
@@ -132,6 +150,7 @@ int runIntrobuild(const std::vector<std::string>& args, const std::string& self,
         if (a.command == "new") return newCommand(a, out, err);
         if (a.command == "standalone") return standalone(a, self, out, err);
         if (a.command == "preview") return preview(a.positional[0], a.allowFindings, a.allowOutside, err);
+        if (a.command == "html") return html(a, out, err);
         err << "introbuild: " << a.command << ": not built into this introbuild\n";
     } catch (const host::UsageError& e) {
         err << e.what() << "\n";

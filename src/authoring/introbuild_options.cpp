@@ -86,6 +86,17 @@ void declare(host::cli::Command& introbuild, IntrobuildArgs& a) {
             "the new build plays on from the same moment. A build that fails prints its findings "
             "as file:line:col: message and the last good build plays on. F5 plays from the start, "
             "F6 pauses and resumes; see " INTRO_DOC("authoring.md") ".");
+
+    introbuild.command("html", "makes one web page that plays the image in a browser")
+        .argument("IMAGE", "the image file to carry", a.positional)
+        .required("-o,--output", "PAGE", "the HTML file to write", a.output)
+        .option("--title", "TEXT", "the page's title (the image's file name unless given)", a.title)
+        .flag("--open-files", a.openFiles,
+              "the page also plays image files dropped on it or chosen with its button")
+        .flag("-v,--verbose", a.verbose, kVerbose)
+        .footer(
+            "The page holds the player and the image and asks for nothing more, opened from a web "
+            "server or from disk. It is described in " INTRO_DOC("web.md") ".");
 }
 
 }  // namespace

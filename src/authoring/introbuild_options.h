@@ -15,6 +15,8 @@ struct IntrobuildArgs {
     std::vector<std::string> positional;  // the command's arguments, in order
     std::optional<std::string> output;    // -o
     std::optional<std::string> player;    // standalone --player
+    std::optional<std::string> title;     // html --title
+    bool openFiles = false;               // html --open-files
     bool allowFindings = false;           // build --allow-findings
     bool force = false;                   // extract --force
     bool allowOutside = false;            // build and check --allow-outside

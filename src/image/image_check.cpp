@@ -316,7 +316,7 @@ void checkSong(const IntroImage& image, const ScriptScan& scan, Report& report) 
         const uint8_t octave = image.u8(at);
         const uint8_t pitch = image.u8(at + 1);
         const long length = image.u16(at + 2);
-        if (length > kMaxNoteLength) report.add("", name + "length", length, range(0, kMaxNoteLength));
+        if (length > static_cast<long>(kMaxNoteLength)) report.add("", name + "length", length, range(0, kMaxNoteLength));
         const unsigned semitone = pitch >> 4;
         if (semitone < 1 || semitone > 12) continue;  // a rest
         if (octave > 8) report.add("", name + "octave", octave, "0-8");

@@ -133,8 +133,8 @@ void SpeakerSynth::emit(uint64_t count, std::vector<int16_t>& out) {
         for (uint64_t i = 0; i < count; ++i) {
             float x = level_;
             if (i < static_cast<uint64_t>(inBuffer)) {
-                level_ += settle_[i];
-                x = level_ + spread_[i];
+                level_ += settle_[static_cast<size_t>(i)];
+                x = level_ + spread_[static_cast<size_t>(i)];
             }
             rampPos_ = std::clamp(rampPos_ + direction, 0, top);
             const double v = static_cast<double>(amplitude_ * ramp_[rampPos_] * x);

@@ -50,6 +50,7 @@ TEST(IntrobuildCommandLine, VersionAndHelpOfEveryCommand) {
         {"check", {"FILE ", "-v, --verbose "}},
         {"extract", {"IMAGE ", "DIR ", "--force ", "-v, --verbose "}},
         {"standalone", {"IMAGE ", "-o, --output PROGRAM ", "--player PLAYER ", "-v, --verbose "}},
+        {"html", {"IMAGE ", "-o, --output PAGE ", "--title TEXT ", "--open-files ", "-v, --verbose "}},
     };
     for (const auto& [command, options] : commands) {
         const Outcome help = introbuild({command, "--help"});
@@ -60,7 +61,8 @@ TEST(IntrobuildCommandLine, VersionAndHelpOfEveryCommand) {
         for (const char* option : options)
             EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
         EXPECT_TRUE(help.out.find("/authoring.md.") != std::string::npos ||
-                    help.out.find("/image-format.md.") != std::string::npos)
+                    help.out.find("/image-format.md.") != std::string::npos ||
+                    help.out.find("/web.md.") != std::string::npos)
             << help.out;
         EXPECT_EQ(introbuild({"help", command}).out, help.out);
         EXPECT_EQ(introbuild({command, "-h"}).out, help.out);
@@ -70,7 +72,7 @@ TEST(IntrobuildCommandLine, VersionAndHelpOfEveryCommand) {
 TEST(IntrobuildCommandLine, EachMistakeIsOneLineAndExit2) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{},
-         "introbuild: no command given (the commands: new, build, check, extract, standalone, preview, "
+         "introbuild: no command given (the commands: new, build, check, extract, standalone, preview, html, "
          "help; "
          "introbuild --help describes them)"},
         {{"bild"}, "introbuild: unknown command \"bild\"; did you mean \"build\"?"},

@@ -78,7 +78,7 @@ TEST_F(CommandLineEndToEnd, BashCompletesCommandsOptionsAndTheirValues) {
         const char* candidates;
     } cases[] = {
         {"introbuild", "introbuild bu", "build\n"},
-        {"introbuild", "introbuild \"\"", "new\nbuild\ncheck\nextract\nstandalone\npreview\nhelp\n"},
+        {"introbuild", "introbuild \"\"", "new\nbuild\ncheck\nextract\nstandalone\npreview\nhtml\nhelp\n"},
         {"introbuild", "introbuild build --al", "--allow-findings\n--allow-outside\n"},
         {"introbuild", "introbuild build m.toml -o a.", "a.img\n"},
         {"introbuild", "introbuild extract a.img \"\"", "folder\n"},  // the project's folder

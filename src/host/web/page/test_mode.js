@@ -1,0 +1,55 @@
+// The page's deterministic test mode, asked for by the address's fragment:
+//   #test&keys=20,21.5&at=1.5,5,10
+// keys: keystrokes (Space) entering the BIOS buffer at those emulated
+// seconds, as introplay's --key-at; at: the moments whose pictures are kept.
+// The run goes straight through, with no gesture, no pacing and no sound
+// device: window.introplayerTest then holds each moment's picture and the
+// samples of the whole run, and the root element gets data-test="done".
+function parseTestFragment(hash) {
+  const parts = hash.replace(/^#/, "").split("&");
+  if (parts[0] !== "test") return null;
+  const request = { keys: [], at: [] };
+  for (const part of parts.slice(1)) {
+    const [name, value = ""] = part.split("=");
+    if (name !== "keys" && name !== "at") continue;
+    const seconds = value.split(",").filter((s) => s !== "").map(Number);
+    if (seconds.some((s) => !Number.isFinite(s) || s < 0)) throw new Error(`test mode: bad ${name}=${value}`);
+    request[name] = seconds;
+  }
+  request.at.sort((a, b) => a - b);
+  return request;
+}
+
+function base64Of(bytes) {
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+}
+
+function runTestMode(engine, display, request) {
+  engine.start();
+  for (const t of request.keys) engine.keyAt(t);
+  const moments = [];
+  const chunks = [];
+  for (const t of request.at) {
+    engine.runUntil(t * 1e9);
+    chunks.push(engine.takeSamples(false));
+    const picture = engine.picture(true);
+    display.show(picture.width, picture.height, picture.rgba);
+    moments.push({ seconds: t, width: picture.width, height: picture.height, rgba: picture.rgba.slice() });
+  }
+  const total = chunks.reduce((n, c) => n + c.length, 0);
+  const samples = new Int16Array(total);
+  let at = 0;
+  for (const c of chunks) samples.set(c, at), (at += c.length);
+  window.introplayerTest = {
+    moments,
+    samples,
+    ended: engine.ended(),
+    banner: engine.textRow(0),
+    // Large arrays cross to a test driver fastest as text.
+    pictureBase64: (i) => base64Of(moments[i].rgba),
+    samplesBase64: () => base64Of(new Uint8Array(samples.buffer)),
+  };
+  document.documentElement.dataset.test = "done";
+}

@@ -1,0 +1,165 @@
+// `introbuild html`: the page carries the image (gzip, base64) and its
+// title and settings safely escaped; the command's errors are one line and
+// leave no file behind.
+#include "host/web/page_writer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "authoring/introbuild_commands.h"
+#include "host/image_files.h"
+#include "image/default_image.h"
+#include "image/image_file.h"
+
+namespace host::web {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string gunzip(const std::string& packed) {
+    z_stream z{};
+    EXPECT_EQ(inflateInit2(&z, 15 + 16), Z_OK);
+    std::string out(1 << 20, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = static_cast<uInt>(packed.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    inflateEnd(&z);
+    return out;
+}
+
+std::string unbase64(const std::string& text) {
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (const char c : text) {
+        if (c == '=') break;
+        bits = bits << 6 | static_cast<uint32_t>(digits.find(c));
+        if ((count += 6) >= 8) out += static_cast<char>(bits >> (count -= 8) & 0xFF);
+    }
+    return out;
+}
+
+// What lies between `open` and the next `close` in the page.
+std::string between(const std::string& page, const std::string& open, const std::string& close) {
+    const size_t from = page.find(open);
+    if (from == std::string::npos) return "(missing)";
+    const size_t start = from + open.size();
+    return page.substr(start, page.find(close, start) - start);
+}
+
+TEST(PageWriter, Base64IsTheStandardAlphabetWithPadding) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xff\xfe\x00"s, "//4A"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(base64(bytes), text);
+}
+
+TEST(PageWriter, GzipIsWhatBrowsersInflate) {
+    const std::vector<uint8_t> image = intro::imageToBytes(intro::makeDefaultImage());
+    const std::string bytes(image.begin(), image.end());
+    const std::string packed = gzip(bytes);
+    ASSERT_GE(packed.size(), 18u);
+    EXPECT_EQ(packed.substr(0, 2), "\x1f\x8b");  // the gzip header DecompressionStream expects
+    EXPECT_LT(packed.size(), bytes.size() / 2);
+    EXPECT_EQ(gunzip(packed), bytes);
+}
+
+class HtmlCommand : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("page_writer_test_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        host::saveImageFile(intro::makeDefaultImage(), path("intro.img"));
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string read(const std::string& name) const {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    int introbuild(const std::vector<std::string>& args) {
+        std::ostringstream out, err;
+        const int status =
+            intro::authoring::runIntrobuild(args, INTRO_BINARY_DIR "/introbuild", out, err);
+        err_ = err.str();
+        return status;
+    }
+
+    fs::path dir_;
+    std::string err_;
+};
+
+TEST_F(HtmlCommand, ThePageCarriesTheImageAndItsTitleAndNameEscaped) {
+    if (!pagePlayerBuiltIn()) GTEST_SKIP() << "the web player is not built in";
+    const std::string title = "<Tom & \"Jerry's\"> @INTRO_IMAGE@";
+    const intro::IntroImage image = intro::makeDefaultImage();
+    const std::string page = makePage(image, {title, "</script><b>.img", true});
+    EXPECT_EQ(between(page, "<title>", "</title>"),
+              "&lt;Tom &amp; &quot;Jerry&#39;s&quot;&gt; @INTRO_IMAGE@");
+    EXPECT_EQ(between(page, "<script id=\"intro-config\" type=\"application/json\">", "</script>"),
+              "{\"name\":\"\\u003c/script\\u003e\\u003cb\\u003e.img\",\"openFiles\":true}");
+    const std::string carried = gunzip(unbase64(between(
+        page, "<script id=\"intro-image\" type=\"application/octet-stream\">", "</script>")));
+    const std::vector<uint8_t> bytes = intro::imageToBytes(image);
+    EXPECT_EQ(carried, std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(page.find("@INTRO_CONFIG@"), std::string::npos);
+}
+
+TEST_F(HtmlCommand, WritesThePageOrSaysWhyNotInOneLine) {
+    if (!pagePlayerBuiltIn()) {
+        EXPECT_EQ(introbuild({"html", path("intro.img"), "-o", path("intro.html")}), 2);
+        EXPECT_EQ(err_,
+                  "introbuild: the web player is not built in (introbuild was built without "
+                  "emscripten)\n");
+        EXPECT_FALSE(fs::exists(path("intro.html")));
+        return;
+    }
+    ASSERT_EQ(introbuild({"html", path("intro.img"), "-o", path("intro.html")}), 0) << err_;
+    const std::string page = read("intro.html");
+    EXPECT_EQ(between(page, "<title>", "</title>"), "intro");
+    EXPECT_NE(page.find("{\"name\":\"intro.img\",\"openFiles\":false}"), std::string::npos);
+    ASSERT_EQ(introbuild({"html", path("intro.img"), "-o", path("player.html"), "--open-files",
+                          "--title", "Mine"}),
+              0);
+    EXPECT_NE(read("player.html").find("\"openFiles\":true"), std::string::npos);
+    EXPECT_EQ(between(read("player.html"), "<title>", "</title>"), "Mine");
+
+    std::ofstream(dir_ / "short.img") << "not an image";
+    EXPECT_EQ(introbuild({"html", path("short.img"), "-o", path("short.html")}), 2);
+    EXPECT_EQ(err_, path("short.img") + ": not an image (12 bytes, an image has 128538)\n");
+    EXPECT_FALSE(fs::exists(path("short.html")));
+
+    EXPECT_EQ(introbuild({"html", path("intro.img"), "-o", path("no/such/dir/page.html")}), 2);
+    EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+    EXPECT_NE(err_.find("no/such/dir/page.html"), std::string::npos) << err_;
+
+    EXPECT_EQ(introbuild({"html", path("intro.img")}), 2);
+    EXPECT_EQ(err_, "introbuild: html: -o is missing (the HTML file to write)\n");
+}
+
+}  // namespace
+}  // namespace host::web

@@ -1,0 +1,151 @@
+// The page as a person uses it: the DOS screen and one line of invitation
+// before the first gesture, which starts the intro and its sound without
+// reaching it; every key a BIOS keystroke; a key ends the intro through its
+// exit transition to the banner; a click or key plays it again; a tap is a
+// Space on a touch screen; a hidden tab pauses and carries on without
+// catching up.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { launchBrowser, openPage, fileUrl, tempDir, makePage, introplay, waitForState, showcaseImage, showcaseBanner } from "./support.mjs";
+
+let browser, temp, pageFile;
+before(async () => {
+  browser = await launchBrowser(["--autoplay-policy=user-gesture-required"]);
+  temp = tempDir();
+  pageFile = makePage(showcaseImage, join(temp.dir, "showcase.html"));
+});
+
+// When the showcase ends, natively, for a key at keySeconds.
+function nativeEnd(keySeconds) {
+  const events = join(temp.dir, "events.jsonl");
+  introplay(showcaseImage, "--headless", "--key-at", String(keySeconds), "--events", events);
+  return readFileSync(events, "utf8").trim().split("\n").map(JSON.parse).find((e) => e.type === "end").t;
+}
+after(async () => {
+  await browser.close();
+  temp.remove();
+});
+
+const seconds = (ms) => new Promise((r) => setTimeout(r, ms));
+const player = (page, expression) => page.evaluate(expression);
+
+// The showcase's page, opened and started with a click.
+async function playing() {
+  const opened = await openPage(browser, fileUrl(pageFile));
+  await waitForState(opened.page, ["waiting"]);
+  await opened.page.mouse.click(500, 400);
+  await waitForState(opened.page, ["playing"]);
+  return opened;
+}
+
+test("before the first gesture: the DOS screen, one line of invitation, nothing running", async () => {
+  const { context, page, problems, others } = await openPage(browser, fileUrl(pageFile));
+  assert.equal(await waitForState(page, ["waiting"]), "waiting");
+  assert.equal(await page.textContent("#hint"), "Click or press a key to start");
+  assert.equal(await player(page, () => introplayer.textRow(2)), "C:\\INTROS>INTROPLAY");
+  await seconds(400);
+  assert.equal(await player(page, () => introplayer.reachedSeconds()), 0);
+  assert.equal(await player(page, () => introplayer.soundPlaying()), false);
+  assert.deepEqual(problems, []);
+  assert.deepEqual(others(), []);
+  await context.close();
+});
+
+test("a click starts the intro and its sound, paced in real time, and is not given to it", async () => {
+  const { context, page, problems } = await playing();
+  const start = await player(page, () => introplayer.reachedSeconds());
+  await seconds(2000);
+  const later = await player(page, () => introplayer.reachedSeconds());
+  assert.ok(later - start > 1.6 && later - start < 2.3, `2 s of wall time ran ${later - start} s of the intro`);
+  assert.equal(await player(page, () => introplayer.state), "playing");
+  assert.equal(await player(page, () => introplayer.soundPlaying()), true);
+  assert.equal(await page.textContent("#hint"), "");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("a key that starts the intro, held down, does not reach it", async () => {
+  const { context, page } = await openPage(browser, fileUrl(pageFile));
+  await waitForState(page, ["waiting"]);
+  await page.keyboard.down("Space");
+  await waitForState(page, ["playing"]);
+  await page.keyboard.down("Space");  // the typematic's repeat
+  await seconds(300);
+  await page.keyboard.up("Space");
+  await seconds(1500);
+  assert.equal(await player(page, () => introplayer.state), "playing");
+  assert.equal(await player(page, () => introplayer.lastKeystroke()), -1);
+  await context.close();
+});
+
+test("keys are the keystrokes the window gives", async () => {
+  const { context, page } = await playing();
+  const cases = [
+    ["KeyA", 0x1e61], ["Shift+KeyA", 0x1e41], ["Control+KeyC", 0x2e03], ["Alt+KeyX", 0x2d00],
+    ["Enter", 0x1c0d], ["Escape", 0x011b], ["ArrowUp", 0x4800], ["F1", 0x3b00], ["Shift+F1", 0x5400],
+    ["Digit1", 0x0231], ["Shift+Digit2", 0x0340], ["NumpadEnter", 0x1c0d], ["Backquote", 0x2960],
+  ];
+  for (const [key, want] of cases) {
+    await page.keyboard.press(key);
+    assert.equal(await player(page, () => introplayer.lastKeystroke()), want, key);
+  }
+  await context.close();
+});
+
+test("a key ends the intro through its exit transition; the banner shows; a click plays it again", async () => {
+  const { context, page, problems } = await playing();
+  await seconds(1500);
+  const keyAt = await player(page, () => introplayer.reachedSeconds());
+  await page.keyboard.press("KeyQ");
+  assert.equal(await waitForState(page, ["ended"]), "ended");
+  // The key enters when the run next goes on after the press, a frame or
+  // two after the time read before it: the end comes when it would natively.
+  const late = (await player(page, () => introplayer.endSeconds())) - nativeEnd(keyAt);
+  assert.ok(late > -0.001 && late < 0.15, `the intro ended ${late} s after it would natively`);
+  assert.equal(await player(page, () => introplayer.textRow(0)), showcaseBanner);
+  assert.equal(await page.textContent("#hint"), "Click or press a key to play again");
+  await page.mouse.click(500, 400);
+  await waitForState(page, ["playing"]);
+  await seconds(300);
+  const restarted = await player(page, () => introplayer.reachedSeconds());
+  assert.ok(restarted < 0.6, `the second run stands at ${restarted} s`);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("on a touch screen a tap starts the intro and the next tap is a Space", async () => {
+  const { context, page } = await openPage(browser, fileUrl(pageFile), { hasTouch: true, isMobile: true });
+  await waitForState(page, ["waiting"]);
+  assert.equal(await page.textContent("#hint"), "Tap to start");
+  await page.touchscreen.tap(300, 300);
+  await waitForState(page, ["playing"]);
+  await seconds(800);
+  assert.equal(await player(page, () => introplayer.lastKeystroke()), -1);
+  await page.touchscreen.tap(300, 300);
+  assert.equal(await player(page, () => introplayer.lastKeystroke()), 0x3920);
+  assert.equal(await waitForState(page, ["ended"]), "ended");
+  await context.close();
+});
+
+test("a hidden tab pauses the intro; on return it goes on from there without catching up", async () => {
+  const { context, page } = await playing();
+  await seconds(1000);
+  const setHidden = (hidden) => {
+    Object.defineProperty(document, "hidden", { value: hidden, configurable: true });
+    Object.defineProperty(document, "visibilityState", { value: hidden ? "hidden" : "visible", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  };
+  await page.evaluate(setHidden, true);
+  const hiddenAt = await player(page, () => introplayer.reachedSeconds());
+  await seconds(1500);
+  const whileHidden = await player(page, () => introplayer.reachedSeconds());
+  assert.ok(whileHidden - hiddenAt < 0.05, `${whileHidden - hiddenAt} s ran while hidden`);
+  await page.evaluate(setHidden, false);
+  await seconds(500);
+  const after = await player(page, () => introplayer.reachedSeconds());
+  assert.ok(after - whileHidden > 0.3 && after - whileHidden < 0.8, `${after - whileHidden} s ran in the 0.5 s after the return`);
+  assert.equal(await player(page, () => introplayer.state), "playing");
+  await context.close();
+});
