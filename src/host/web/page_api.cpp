@@ -30,6 +30,7 @@ struct Page {
     std::string text;
     std::vector<uint32_t> rgba;
     std::pair<int, int> changedRows;
+    uint64_t lastKeyNs = 0;
     // The picture last handed over: its time, or none.
     std::optional<uint64_t> shown;
     std::vector<int16_t> samples;
@@ -97,14 +98,22 @@ EMSCRIPTEN_KEEPALIVE int ip_press_key(int usage, int modifiers) {
     if (!s) return -1;
     const auto keystroke = host::window::biosKeystroke(static_cast<SDL_Scancode>(usage),
                                                        static_cast<uint16_t>(modifiers));
-    if (!keystroke || !s->pressKey(*keystroke)) return -1;
+    if (!keystroke) return -1;
+    const std::optional<uint64_t> at = s->pressKey(*keystroke);
+    if (!at) return -1;
+    page().lastKeyNs = *at;
     return *keystroke;
 }
 
 // A keystroke as the BIOS buffer holds it (a tap is Space, 3920h).
 EMSCRIPTEN_KEEPALIVE void ip_press_keystroke(int keystroke) {
-    if (auto& s = page().session) s->pressKey(static_cast<uint16_t>(keystroke));
+    auto& s = page().session;
+    if (!s) return;
+    if (const auto at = s->pressKey(static_cast<uint16_t>(keystroke))) page().lastKeyNs = *at;
 }
+
+// When the last key pressed entered the keyboard buffer, in emulated ns.
+EMSCRIPTEN_KEEPALIVE double ip_last_key_ns() { return static_cast<double>(page().lastKeyNs); }
 
 EMSCRIPTEN_KEEPALIVE void ip_run_until(double ns) {
     if (auto& s = page().session) s->runUntil(toNs(ns));

@@ -25,6 +25,8 @@ class Engine {
   // The keystroke the key made, or -1.
   pressKey(usage, modifiers) { return this.m._ip_press_key(usage, modifiers); }
   pressKeystroke(keystroke) { this.m._ip_press_keystroke(keystroke); }
+  // When the last key pressed entered, in emulated ns.
+  lastKeyNs() { return this.m._ip_last_key_ns(); }
   runUntil(ns) { this.m._ip_run_until(Math.floor(ns)); }
   reachedNs() { return this.m._ip_reached(); }
   ended() { return this.m._ip_ended() !== 0; }

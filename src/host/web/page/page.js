@@ -254,6 +254,7 @@ async function main() {
     endSeconds: () => engine.endNs() / 1e9,
     textRow: (row) => engine.textRow(row),
     lastKeystroke: () => player.lastKeystroke,
+    lastKeySeconds: () => engine.lastKeyNs() / 1e9,
     soundPlaying: () => player.sound.playing,
     pictureBox: () => display.placed && { ...display.placed },
     reanchors: () => player.pacer.reanchors,
