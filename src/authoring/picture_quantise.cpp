@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "authoring/input_error.h"
+#include "authoring/number_text.h"
 
 namespace intro::authoring {
 
@@ -173,8 +174,10 @@ QuantisedPicture quantisePicture(std::span<const uint8_t> rgb, size_t pixelCount
     if (freeEntries.size() < 2)
         throw InputError("", "the reserved entries leave " + std::to_string(freeEntries.size()) +
                                  " palette entries for the picture's " +
-                                 std::to_string(histogram.size()) +
-                                 " other colours; at least 2 are needed");
+                                 thousands(histogram.size()) +
+                                 " other colours; at least 2 are needed (entry 0, [palette], "
+                                 "the script's colours and the cycling ranges are kept out of "
+                                 "it unless picture.auto_reserve = false)");
 
     const OneThread oneThread;
     const size_t inUseBefore = gInUse.load();
