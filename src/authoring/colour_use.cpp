@@ -45,7 +45,9 @@ class ColourScan : public script::ScriptVisitor {
         std::string command;
     };
 
-    void character(const script::ScriptChar&) override { noteCycling(); }
+    void character(const script::ScriptChar&) override {
+        if (slotsChanged_) noteCycling();
+    }
 
     size_t command(const script::ScriptCommand& c) override {
         if (!c.known || !c.complete) return script::kNone;
@@ -80,13 +82,14 @@ class ColourScan : public script::ScriptVisitor {
             if (name == "Cd") s.direction = byte(v[1]);
             if (name == "Cf") s.first = byte(v[1]);
             if (name == "Cl") s.last = byte(v[1]);
-            if (name != "Cs") s.by = c.open, s.command = text;
+            if (name != "Cs") s.by = c.open, s.command = text, slotsChanged_ = true;
         }
         return script::kNone;
     }
 
     // The ranges of the slots that are on, as they stand now.
     void noteCycling() {
+        slotsChanged_ = false;
         for (unsigned i = 0; i < kCycleSlots; ++i) {
             const Slot& s = slots_[i];
             if (s.direction == 2) continue;
@@ -109,6 +112,7 @@ class ColourScan : public script::ScriptVisitor {
     const IntroImage& image_;
     std::array<Slot, kCycleSlots> slots_{};
     script::PatternCounts counts_{};
+    bool slotsChanged_ = false;  // since the ranges were last noted
     std::vector<ColourUse> uses_;
     std::set<std::tuple<ColourUse::Kind, size_t, unsigned, std::string>> seen_;
 };

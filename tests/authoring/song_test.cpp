@@ -132,6 +132,40 @@ TEST(Midi, HighestVoiceOverAllTracksOrOneTrack) {
     EXPECT_EQ(parseMidi(f.bytes(), only).events, (std::vector<NoteEvent>{rest(5), tone(3, 4, 0, 4), rest(9)}));
 }
 
+// A C major chord held for a half (18.2 ticks at 120) on channel 1 and a
+// melody note on channel 2: the top voice, the chord as an arpeggio of a
+// tick a note from its lowest key, one channel alone, transposed.
+TEST(Midi, ChordsChannelsAndTransposition) {
+    MidiFile f(0, 96);
+    f.track().on(0, 60, 0).on(0, 64, 0).on(0, 67, 0).off(192, 60, 0).off(0, 64, 0).off(0, 67, 0);
+    f.on(0, 72, 1).off(96, 72, 1);
+    const MidiSong top = parseMidi(f.bytes());
+    EXPECT_EQ(top.events, (std::vector<NoteEvent>{tone(3, 7, 0, 18), tone(4, 0, 0, 9)}));
+    ASSERT_EQ(top.warnings.size(), 1u);
+    EXPECT_EQ(top.warnings[0],
+              "2 of 4 notes are never heard: a higher note sounds over them, or they are shorter than a timer "
+              "tick (song.chords = \"arpeggio\" plays the notes of a chord in turn)");
+
+    MidiOptions arpeggio;
+    arpeggio.chords = MidiChords::Arpeggio;
+    std::vector<NoteEvent> want;
+    for (unsigned i = 0; i < 18; ++i) want.push_back(tone(3, std::array{0u, 4u, 7u}[i % 3], 0, 1));
+    want.push_back(tone(4, 0, 0, 9));
+    const MidiSong arpeggiated = parseMidi(f.bytes(), arpeggio);
+    EXPECT_EQ(arpeggiated.events, want);
+    EXPECT_TRUE(arpeggiated.warnings.empty());
+
+    MidiOptions second;
+    second.channel = 2;
+    second.transpose = 12;
+    EXPECT_EQ(parseMidi(f.bytes(), second).events, (std::vector<NoteEvent>{rest(18), tone(5, 0, 0, 9)}));
+    second.channel = 3;
+    EXPECT_EQ(errorOf([&] { parseMidi(f.bytes(), second); }), "the file on channel 3 has no notes");
+    second.channel = 0;
+    second.transpose = -60;  // below C1: moved up by octaves
+    EXPECT_EQ(parseMidi(f.bytes(), second).events.front(), tone(0, 7, 0, 18));
+}
+
 TEST(Midi, AKeyStruckAgainSoundsAgainAndLowKeysMoveUp) {
     MidiFile f(0, 96);
     f.track().on(0, 12).off(96, 12).on(0, 12).off(96, 12);  // C0, twice
