@@ -16,6 +16,12 @@ if(TARGET SDL2::SDL2 AND TARGET intro_host AND WINDOW_SOURCES)
   add_library(intro_window STATIC ${WINDOW_SOURCES})
   target_include_directories(intro_window PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(intro_window PUBLIC intro_host SDL2::SDL2)
+  # Under X11, a window destroyed by another client ends the run as a close.
+  find_package(X11 QUIET)
+  if(TARGET X11::X11)
+    target_link_libraries(intro_window PRIVATE X11::X11)
+    target_compile_definitions(intro_window PRIVATE INTRO_X11)
+  endif()
 
   # The program adds the window to the front ends its command line can pick.
   if(TARGET introplay)

@@ -40,10 +40,12 @@ void EventLog::end(uint64_t timeNs, uint8_t code) {
     line(timeNs, "\"type\": \"end\", \"code\": " + std::to_string(code));
 }
 
+void EventLog::stop(uint64_t timeNs) { line(timeNs, "\"type\": \"stop\""); }
+
 void EventLog::finish() {
     out_.write(buffer_);
     buffer_.clear();
-    out_.commit();
+    out_.stage();
 }
 
 }  // namespace host

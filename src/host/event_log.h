@@ -20,9 +20,14 @@ public:
     void speaker(uint64_t timeNs, uint8_t gate, uint16_t divisor);
     void key(uint64_t timeNs);
     void end(uint64_t timeNs, uint8_t code);
+    // The run was stopped before the intro ended it (--until, the window closed).
+    void stop(uint64_t timeNs);
+    // Writes what is left: the log is complete, to be put in place with the
+    // run's other outputs (output().commit() when it is the only one).
     void finish();
+    AtomicOutput& output() { return out_; }
 
-private:
+   private:
     void line(uint64_t timeNs, const std::string& rest);
 
     AtomicOutput out_;

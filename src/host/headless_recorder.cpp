@@ -1,13 +1,14 @@
 #include "host/headless_recorder.h"
 
 #include "host/png_writer.h"
+#include "host/text_screen.h"
 #include "image/cp437.h"
 
 namespace host {
 
 HeadlessRecorder::HeadlessRecorder(const pc::PcModel& model, const Options& options,
                                    std::ostream& out)
-    : model_(model), out_(out), shots_(options.screenshots) {
+    : model_(model), out_(out), shots_(options.screenshots), textScreen_(options.textScreen) {
     if (options.wav) wav_.emplace(*options.wav, kSampleRate);
     if (options.events) events_.emplace(*options.events);
 }
@@ -25,7 +26,7 @@ void HeadlessRecorder::onAdvance(uint64_t /*fromNs*/, uint64_t toNs) {
 }
 
 void HeadlessRecorder::shoot(const ScreenshotRequest& request, const pc::Frame& picture) {
-    writePng(request.file, picture);
+    shotFiles_.push_back(stagePng(request.file, picture));
 }
 
 void HeadlessRecorder::onSound(std::span<const int16_t> samples) {
@@ -54,6 +55,16 @@ void HeadlessRecorder::onStdout(uint64_t /*timeNs*/, uint8_t character) {
 }
 
 void HeadlessRecorder::finish(uint64_t endNs, bool ended, uint8_t code) {
+    out_.flush();
+    std::optional<AtomicOutput> textScreen;
+    if (textScreen_) {
+        if (model_.vga().mode() != 0x03)
+            throw OutputError(textScreen_->string() +
+                              ": not written, the display was not in text mode when the run "
+                              "stopped; no output was written");
+        textScreen.emplace(*textScreen_);
+        textScreen->write(textScreenUtf8(model_.vga()));
+    }
     for (const auto& request : shots_.takeRest()) {
         if (request.timeNs <= endNs) {
             shoot(request, model_.picture());
@@ -63,12 +74,21 @@ void HeadlessRecorder::finish(uint64_t endNs, bool ended, uint8_t code) {
             shoot(request, frame_);
         }
     }
-    if (wav_) wav_->finish();
+    std::vector<AtomicOutput*> outputs;
+    for (const auto& shot : shotFiles_) outputs.push_back(shot.get());
+    if (wav_) {
+        wav_->finish();
+        outputs.push_back(&wav_->output());
+    }
     if (events_) {
         if (ended) events_->end(endNs, code);
+        else
+            events_->stop(endNs);
         events_->finish();
+        outputs.push_back(&events_->output());
     }
-    out_.flush();
+    if (textScreen) outputs.push_back(&*textScreen);
+    commitTogether(outputs);
 }
 
 }  // namespace host

@@ -4,9 +4,13 @@
 // long the run. Standard output gets what the player writes through DOS.
 #pragma once
 
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <vector>
 
+#include "host/atomic_output.h"
 #include "host/event_log.h"
 #include "host/options.h"
 #include "host/screenshot_schedule.h"
@@ -35,8 +39,12 @@ class HeadlessRecorder : public SessionObserver {
     void onStdout(uint64_t timeNs, uint8_t character) override;
 
     // The run is over at endNs (its sound delivered up to there): the
-    // screenshots still due show the final display and the files are put in
-    // place. `ended` says the process ended with `code` (else it was stopped).
+    // screenshots still due show the final display, the events log gets its
+    // closing event ("end" with `code` when the process ended, else "stop"),
+    // --text-screen the final text screen, and then every output is put in
+    // place together. When one cannot be (or the display is not in text mode
+    // for --text-screen), none is: throws OutputError and leaves every file
+    // at the outputs' paths as it was.
     void finish(uint64_t endNs, bool ended, uint8_t code);
 
    private:
@@ -45,8 +53,10 @@ class HeadlessRecorder : public SessionObserver {
     const pc::PcModel& model_;
     std::ostream& out_;
     ScreenshotSchedule shots_;
+    std::vector<std::unique_ptr<AtomicOutput>> shotFiles_;  // staged as they are taken
     std::optional<WavWriter> wav_;
     std::optional<EventLog> events_;
+    std::optional<std::filesystem::path> textScreen_;
     pc::Frame frame_;
 };
 

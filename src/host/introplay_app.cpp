@@ -36,14 +36,6 @@ int play(const Options& o, const intro::IntroImage& image, std::ostream& out, st
 
     const RunResult result = frontEnd->run({image, screen, o, text});
     if (result.ended && result.textMode) text << result.topRow << "\n" << std::flush;
-    if (o.textScreen) {
-        if (!result.textMode)
-            throw OutputError(o.textScreen->string() +
-                              ": not written, the display was not in text mode when the run stopped");
-        AtomicOutput file(*o.textScreen);
-        file.write(result.textScreen);
-        file.commit();
-    }
     return kExitOk;
 }
 

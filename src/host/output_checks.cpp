@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "host/atomic_output.h"
+#include "host/session.h"
+#include "host/wav_writer.h"
 
 namespace host {
 
@@ -105,10 +107,24 @@ std::vector<NamedFile> introplayOutputs(const Options& o) {
 
 void prepareIntroplayOutputs(const Options& o) {
     checkOutputPaths(introplayInputs(o), introplayOutputs(o));
+    checkWavLength(o);
     if (o.asksForRun() && !o.headless)
         removeTemporariesOnSignals({SIGHUP, SIGPIPE});
     else
         removeTemporariesOnSignals();
+}
+
+void checkWavLength(const Options& o) {
+    if (!o.wav || !o.untilNs) return;
+    // The moment the sound fills a WAV file; a key before it ends the intro.
+    const uint64_t fullNs = kMaxWavSamples * 1'000'000'000ull / kSampleRate;
+    if (*o.untilNs <= fullNs) return;
+    for (const uint64_t key : o.keyAtNs)
+        if (key < fullNs) return;
+    throw OutputError("--wav " + o.wav->string() + ": a run to --until " +
+                      std::to_string(*o.untilNs / 1'000'000'000) +
+                      " s has more sound than a WAV file holds (" +
+                      std::to_string(fullNs / 1'000'000'000) + " s at most)");
 }
 
 bool anyOutputIsStandardOutput(const Options& o) {

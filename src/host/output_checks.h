@@ -35,6 +35,11 @@ std::vector<NamedFile> introplayOutputs(const Options& options);
 // for its own handling, which ends the run as a close).
 void prepareIntroplayOutputs(const Options& options);
 
+// A --wav that --until already says would pass what a WAV file holds (about
+// 12.4 hours), with no key to end the intro before that: refused before the
+// run rather than when the sound gets there. Throws OutputError.
+void checkWavLength(const Options& options);
+
 // An output that is standard output: the player's own text (DOS output and
 // the banner line) then goes to standard error, so that the stream stays whole.
 bool anyOutputIsStandardOutput(const Options& options);

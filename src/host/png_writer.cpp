@@ -71,20 +71,35 @@ std::vector<uint8_t> encodePng(const pc::Frame& frame, std::optional<PixelRatio>
     return out;
 }
 
-void writePng(const std::filesystem::path& path, const pc::Frame& frame) {
-    writePng(path, frame, std::nullopt);
-}
+namespace {
 
-void writePng(const std::filesystem::path& path, const pc::Frame& frame, std::optional<PixelRatio> ratio) {
+std::unique_ptr<AtomicOutput> staged(const std::filesystem::path& path, const pc::Frame& frame,
+                                     std::optional<PixelRatio> ratio) {
     std::vector<uint8_t> bytes;
     try {
         bytes = encodePng(frame, ratio);
     } catch (const OutputError& e) {
         throw OutputError(path.string() + ": cannot be written (" + e.what() + ")");
     }
-    AtomicOutput out(path);
-    out.write(bytes);
-    out.commit();
+    auto out = std::make_unique<AtomicOutput>(path);
+    out->write(bytes);
+    out->stage();
+    return out;
+}
+
+}  // namespace
+
+void writePng(const std::filesystem::path& path, const pc::Frame& frame) {
+    writePng(path, frame, std::nullopt);
+}
+
+void writePng(const std::filesystem::path& path, const pc::Frame& frame,
+              std::optional<PixelRatio> ratio) {
+    staged(path, frame, ratio)->commit();
+}
+
+std::unique_ptr<AtomicOutput> stagePng(const std::filesystem::path& path, const pc::Frame& frame) {
+    return staged(path, frame, std::nullopt);
 }
 
 }  // namespace host

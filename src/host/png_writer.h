@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "host/atomic_output.h"
 #include "pc/frame.h"
 
 namespace host {
@@ -24,6 +26,8 @@ std::vector<uint8_t> encodePng(const pc::Frame& frame, std::optional<PixelRatio>
 
 // Written atomically; throws OutputError naming the file.
 void writePng(const std::filesystem::path& path, const pc::Frame& frame);
+// Written but not yet put in place, for a run's outputs that go in together.
+std::unique_ptr<AtomicOutput> stagePng(const std::filesystem::path& path, const pc::Frame& frame);
 void writePng(const std::filesystem::path& path, const pc::Frame& frame, std::optional<PixelRatio> ratio);
 
 }  // namespace host

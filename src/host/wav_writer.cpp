@@ -7,8 +7,7 @@ namespace host {
 
 namespace {
 
-// RIFF sizes are 32-bit: the data of a file stops short of 4 GB.
-constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - (kWavHeaderSize - 8);
+constexpr uint64_t kMaxDataBytes = 2 * kMaxWavSamples;
 
 void put16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -71,7 +70,7 @@ void WavWriter::add(std::span<const int16_t> samples) {
 
 void WavWriter::finish() {
     out_.writeAt(0, wavHeader(samples_, rate_));
-    out_.commit();
+    out_.stage();
 }
 
 }  // namespace host

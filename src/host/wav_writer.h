@@ -12,6 +12,8 @@
 namespace host {
 
 inline constexpr size_t kWavHeaderSize = 44;
+// RIFF sizes are 32-bit: the most samples a file holds.
+inline constexpr uint64_t kMaxWavSamples = (0xFFFFFFFFull - (kWavHeaderSize - 8)) / 2;
 
 // The canonical 44-byte header of a 16-bit mono PCM file of `samples` samples.
 std::array<uint8_t, kWavHeaderSize> wavHeader(uint64_t samples, uint32_t sampleRate);
@@ -24,8 +26,10 @@ class WavWriter {
 public:
     WavWriter(const std::filesystem::path& path, uint32_t sampleRate);  // throws OutputError
     void add(std::span<const int16_t> samples);
-    // Writes the final header and puts the file in place.
+    // Writes the final header: the file is complete, to be put in place with
+    // the run's other outputs (output().commit() when it is the only one).
     void finish();
+    AtomicOutput& output() { return out_; }
     uint64_t samples() const { return samples_; }
 
 private:

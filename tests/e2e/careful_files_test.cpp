@@ -192,6 +192,11 @@ TEST_F(CarefulFiles, IntroplayRefusesOutputsThatWouldDestroyAFileBeforeAnyWork) 
               {{kRun, "--key-at", "1", "--wav", ""},
                2,
                "introplay: --wav: an empty path names no file"},
+              // A WAV that --until says would pass 4 GiB, with no key to end it before.
+              {{kRun, "--until", "50000", "--wav", "w.wav"},
+               2,
+               "introplay: --wav w.wav: a run to --until 50000 s has more sound than a WAV file "
+               "holds (44739 s at most)"},
               // Names up to the file system's limit are taken.
               {{kRun, "--key-at", "1", "--wav", longName}, 0, "", {longName}},
           });
@@ -471,8 +476,8 @@ TEST_F(CarefulFiles, ASignalDuringARunRemovesItsTemporariesAndEndsByThatSignal) 
         put("long.wav", "keep");
         base.insert("long.wav");
         e2e::ToolProcess run(kIntroplay,
-                             {kRun, "--until", "100000", "--wav", "long.wav", "--events", "e.jsonl",
-                              "--screenshot", "99999:s.png"},
+                             {kRun, "--until", "40000", "--wav", "long.wav", "--events", "e.jsonl",
+                              "--screenshot", "39999:s.png"},
                              work_, root_ / "capture");
         // Until the sound's temporary has grown.
         const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -509,6 +514,48 @@ TEST_F(CarefulFiles, AStreamOnStandardOutputKeepsItToItself) {
     EXPECT_EQ(le32(40), end.out.size() - 44);
     // The player's own text went to standard error.
     EXPECT_EQ(end.err, "\rMoonlight Bridge - see you soon!!\n");
+}
+
+// A run that fails at its end, or part way, puts none of its outputs in place.
+TEST_F(CarefulFiles, ARunCommitsItsOutputsTogetherOrNone) {
+    std::set<std::string> base = fresh();
+    put("s.png", "old");
+    put("w.wav", "old");
+    base.insert({"s.png", "w.wav"});
+    // Stopped in graphics mode: no text screen, and so nothing at all.
+    e2e::ToolEnd end = e2e::runTool(kIntroplay,
+                                    {kRun, "--until", "1", "--screenshot", "0.5:s.png", "--wav",
+                                     "w.wav", "--events", "e.jsonl", "--text-screen", "t.txt"},
+                                    work_, root_ / "capture");
+    EXPECT_EQ(end.code, 2);
+    EXPECT_EQ(end.err,
+              "introplay: t.txt: not written, the display was not in text mode when the run "
+              "stopped; no output was written\n");
+    EXPECT_EQ(files(), base);
+    EXPECT_EQ(slurp("s.png"), "old");
+    EXPECT_EQ(slurp("w.wav"), "old");
+
+    // The same run ended in text mode: all of them.
+    end = e2e::runTool(kIntroplay,
+                       {kRun, "--key-at", "1", "--screenshot", "0.5:s.png", "--wav", "w.wav",
+                        "--events", "e.jsonl", "--text-screen", "t.txt"},
+                       work_, root_ / "capture");
+    EXPECT_EQ(end.code, 0) << end.err;
+    base.insert({"e.jsonl", "t.txt"});
+    EXPECT_EQ(files(), base);
+    EXPECT_NE(slurp("s.png"), "old");
+
+    // A later screenshot that finds the disk full takes the earlier ones with it.
+    if (!mountSmallDisk("disk", "96k")) GTEST_SKIP() << "no tmpfs can be mounted here (not root)";
+    end = e2e::runTool(
+        kIntroplay,
+        {kRun, "--key-at", "9", "--screenshot", "3:disk/a.png", "--screenshot", "4:disk/b.png",
+         "--screenshot", "5:disk/c.png", "--screenshot", "6:disk/d.png"},
+        work_, root_ / "capture");
+    EXPECT_EQ(end.code, 2);
+    EXPECT_NE(end.err.find(": cannot be written (No space left on device)\n"), std::string::npos)
+        << end.err;
+    EXPECT_TRUE(fs::is_empty(path("disk")));
 }
 
 }  // namespace

@@ -94,6 +94,8 @@ TEST_F(IntroplayTest, ASongSoundsInTheWavAndItsChangesAreEvents) {
     EXPECT_NE(events.find("\"type\": \"speaker\", \"gate\": 3, \"divisor\": 2711"), std::string::npos)
         << events;
     EXPECT_EQ(events.find("\"end\""), std::string::npos);
+    // It closes with the stop.
+    EXPECT_EQ(lines(events).back(), "{\"t\": 3.000000000, \"type\": \"stop\"}");
 
     const std::string wav = slurp(path("s.wav"));
     ASSERT_EQ(le32(wav, 40), 3u * 48000u * 2u);  // all of the three seconds

@@ -175,3 +175,45 @@ TEST(WindowEndToEndTest, ReloadPlaysTheImageSavedOverItsFile) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace e2e_x;
+
+// The window ends as a close, exit 0 with its outputs written, whether
+// another X client destroys it (xdotool windowclose) or SIGTERM comes.
+TEST(WindowEndToEndTest, AWindowDestroyedByAnotherClientOrSigtermEndsAsAClose) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(onPath("xdotool")) << "xdotool is needed to close the window";
+    const fs::path dir =
+        fs::temp_directory_path() / ("introplay-window-close-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    XServer x(dir);
+    ASSERT_TRUE(x.running()) << slurp(dir / "xvfb.err");
+    const fs::path binary = fs::path(INTRO_BINARY_DIR) / "introplay";
+    for (const bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "windowclose");
+        const fs::path events = dir / "events.jsonl";
+        fs::remove(events);
+        const pid_t player = x.start({binary.string(), "--mute", "--events", events.string()}, dir, "player");
+        ASSERT_GT(player, 0);
+        ASSERT_TRUE(x.waitForWindow("introplay", dir)) << slurp(dir / "player.err");
+        std::this_thread::sleep_for(1s);
+        if (bySignal)
+            kill(player, SIGTERM);
+        else
+            ASSERT_EQ(x.run({"xdotool", "search", "--all", "--pid", std::to_string(player), "--name",
+                             "introplay", "windowclose"},
+                            dir),
+                      0);
+        EXPECT_EQ(waitFor(player, 15s), 0) << slurp(dir / "player.err");
+        EXPECT_EQ(slurp(dir / "player.err").find("X Error"), std::string::npos)
+            << slurp(dir / "player.err");
+        const std::string log = slurp(events);
+        EXPECT_NE(log.find("\"type\": \"stop\"}\n"), std::string::npos) << log;
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace

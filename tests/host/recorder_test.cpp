@@ -146,6 +146,8 @@ TEST(WavTest, HeaderAndStreamedSamplesMakeACorrectRiffFile) {
         wav.add(b);
         wav.add({});
         wav.finish();
+        EXPECT_FALSE(fs::exists(dir / "s.wav"));  // complete, and put in place by its commit
+        wav.output().commit();
     }
     const auto file = readAll(dir / "s.wav");
     ASSERT_EQ(file.size(), 44u + 8u);

@@ -13,6 +13,7 @@
 #include "host/event_log.h"
 #include "host/headless_recorder.h"
 #include "host/live_source.h"
+#include "host/window/foreign_close.h"
 #include "host/window/library_chatter.h"
 #include "host/window/live_player.h"
 #include "host/window/sdl_audio.h"
@@ -79,6 +80,7 @@ class WindowFrontEnd : public FrontEnd {
         LiveSource* live = request.live ? request.live : imageFile ? &*imageFile : nullptr;
 
         std::unique_ptr<SdlVideo> video;
+        watchForForeignClose();
         try {
             video = std::make_unique<SdlVideo>(
                 VideoSettings{o.fullscreen, o.scale.value_or(0), !o.noAspect});
@@ -86,6 +88,7 @@ class WindowFrontEnd : public FrontEnd {
             throw OutputError(std::string(e.what()) +
                               (live ? "" : "; use --headless to play without a window"));
         }
+        closeWhenDestroyedByOthers(video->window());
         std::unique_ptr<SdlAudio> audio;
         if (!o.mute) audio = SdlAudio::open(kSampleRate, std::cerr);
         WindowPlayer player(*video, audio.get(), o.volume, std::cerr);

@@ -1,0 +1,57 @@
+#include "host/window/foreign_close.h"
+
+#ifdef INTRO_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <atomic>
+#endif
+
+namespace host::window {
+
+#ifdef INTRO_X11
+
+namespace {
+
+std::atomic<unsigned long> watched{0};
+std::atomic<bool> gone{false};
+XErrorHandler previous = nullptr;
+
+// Called for every X error (by SDL's handler, which passes them on); every
+// error that is not about the window gone goes on to Xlib's, which ends the
+// process.
+int onXError(Display* display, XErrorEvent* error) {
+    const bool ours = error->resourceid == watched.load();
+    if (ours && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+        if (!gone.exchange(true)) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+        return 0;
+    }
+    return previous ? previous(display, error) : 0;
+}
+
+}  // namespace
+
+void watchForForeignClose() {
+    const XErrorHandler before = XSetErrorHandler(onXError);
+    if (before != onXError) previous = before;
+}
+
+void closeWhenDestroyedByOthers(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        watched = info.info.x11.window;
+}
+
+#else
+
+void watchForForeignClose() {}
+void closeWhenDestroyedByOthers(SDL_Window*) {}
+
+#endif
+
+}  // namespace host::window
