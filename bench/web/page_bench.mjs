@@ -124,6 +124,20 @@ const wall = (performance.now() - startWall) / 1000;
 const emulated = (await tab.evaluate(() => introplayer.reachedSeconds())) - startEmulated;
 const state = await tab.evaluate(() => ({ state: introplayer.state, reanchors: introplayer.reanchors(), sound: introplayer.soundPlaying() }));
 
+await context.close();
+
+// For scale: the same browser with a page that does nothing but ask for
+// animation frames, as the player does while it plays.
+const idle = await browser.newContext({ viewport: null });
+const idleTab = await idle.newPage();
+await idleTab.setContent("<body style='background:#000'><script>const f = () => requestAnimationFrame(f); f();</script>");
+await new Promise((r) => setTimeout(r, 1000));
+const idleStart = descendantsCpu().total;
+const idleWallStart = performance.now();
+await new Promise((r) => setTimeout(r, Math.min(seconds, 10) * 1000));
+const idleCpu = descendantsCpu().total - idleStart;
+const idleWall = (performance.now() - idleWallStart) / 1000;
+
 await browser.close();
 xvfb.kill();
 rmSync(temp, { recursive: true, force: true });
@@ -139,4 +153,5 @@ const parts = Object.entries(endCpu.byKind)
   .sort((a, b) => b[1] - a[1])
   .map(([kind, t]) => `${kind} ${((100 * t) / wall).toFixed(1)} %`);
 console.log(`  of which: ${parts.join(", ")}`);
+console.log(`  (a page that only asks for animation frames: ${((100 * idleCpu) / idleWall).toFixed(1)} % in the same browser)`);
 console.log(`the intro ran ${emulated.toFixed(2)} s of emulated time in that while; ${state.reanchors} re-anchors; state ${state.state}; sound ${state.sound ? "playing" : "none"}`);

@@ -57,6 +57,7 @@ class Player {
     this.swallowed = new Set();  // keys whose press started the run, until released
     this.looping = false;
     this.lastKeystroke = -1;
+    this.shownOnce = false;
   }
 
   // A new run of the loaded image, shown at its DOS screen.
@@ -71,7 +72,8 @@ class Player {
     const picture = this.engine.picture(always);
     if (!picture) return;
     this.display.show(picture.width, picture.height, picture.rgba, picture.firstRow, picture.endRow);
-    if (!performance.getEntriesByName("intro-first-picture").length) performance.mark("intro-first-picture");
+    if (!this.shownOnce) performance.mark("intro-first-picture");
+    this.shownOnce = true;
   }
 
   // The gesture that starts (or restarts) the intro; it is not given to it.
