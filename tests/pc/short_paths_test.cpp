@@ -17,17 +17,14 @@
 #include "image/layout.h"
 #include "machine/player.h"
 #include "pc/pc_model.h"
+#include "support/fnv_hash.h"
 
 namespace pc_test {
 namespace {
 
 using namespace intro::layout;
 
-uint64_t fnv(const void* data, size_t size, uint64_t h = 1469598103934665603ull) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
+using test_hash::fnv1a64;
 
 // Everything the run shows the outside, with the DAC as each event finds it:
 // a tick delivered one access earlier or later changes the DAC it sees.
@@ -42,14 +39,14 @@ struct Transcript : pc::Observer {
 
     uint64_t dac() const {
         const auto d = model->vga().dac();
-        return fnv(d.data(), d.size());
+        return fnv1a64(d.data(), d.size());
     }
     void add(char kind, uint64_t t, uint64_t a = 0, uint64_t b = 0) {
         entries.push_back({kind, t, a, b, dac()});
     }
     void onRefresh(uint64_t t, uint64_t index) override {
         const auto& px = model->picture().pixels;
-        add('r', t, index, fnv(px.data(), px.size() * sizeof px[0]));
+        add('r', t, index, fnv1a64(px.data(), px.size() * sizeof px[0]));
     }
     void onSpeaker(uint64_t t, uint8_t gate, uint16_t divisor) override {
         add('s', t, gate, divisor);
