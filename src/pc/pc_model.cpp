@@ -285,11 +285,11 @@ bool PcModel::interruptsEnabled() const { return state_->interruptsEnabled; }
 }
 
 // A string of DAC accesses that ends before anything needs the model's
-// attention goes at once; any other is the accesses one by one.
+// attention goes at once; any other is its accesses one by one.
 [[gnu::always_inline]] void PcModel::repOut8(uint16_t port, const uint8_t* source, size_t count) {
     State& s = *state_;
     if (port != kDacDataPort || !s.quietAfter(count * kPortAccessNs)) [[unlikely]]
-        return Seam::repOut8(port, source, count);
+        return s.repOut8(port, source, count);
     s.vga.writeDacString(source, count);
     s.now += count * kPortAccessNs;
 }
@@ -297,7 +297,7 @@ bool PcModel::interruptsEnabled() const { return state_->interruptsEnabled; }
 [[gnu::always_inline]] void PcModel::repIn8(uint16_t port, uint8_t* destination, size_t count) {
     State& s = *state_;
     if (port != kDacDataPort || !s.quietAfter(count * kPortAccessNs)) [[unlikely]]
-        return Seam::repIn8(port, destination, count);
+        return s.repIn8(port, destination, count);
     s.vga.readDacString(destination, count);
     s.now += count * kPortAccessNs;
 }
@@ -315,6 +315,16 @@ void PcModel::State::out8(uint16_t port, uint8_t value) {
         pit.writeControl(value, now);
     }
     spend(kPortAccessNs);
+}
+
+// A string as its accesses one by one (each on the full path, which gives
+// what the short one would).
+void PcModel::State::repOut8(uint16_t port, const uint8_t* source, size_t count) {
+    for (size_t i = 0; i < count; ++i) out8(port, source[i]);
+}
+
+void PcModel::State::repIn8(uint16_t port, uint8_t* destination, size_t count) {
+    for (size_t i = 0; i < count; ++i) destination[i] = in8(port);
 }
 
 uint8_t PcModel::State::in8(uint16_t port) {

@@ -137,9 +137,11 @@ struct PcModel::State {
         if (now >= nextLineNs) drawLinesUntilNow();
     }
     void drawLinesUntilNow();
-    // The full path of a port access.
+    // The full path of a port access, and of a string of them.
     void out8(uint16_t port, uint8_t value);
     uint8_t in8(uint16_t port);
+    void repOut8(uint16_t port, const uint8_t* source, size_t count);
+    void repIn8(uint16_t port, uint8_t* destination, size_t count);
     uint64_t lineCutFor(uint32_t linear, size_t count) const;
     void setVideoMode(uint8_t mode);
 

@@ -18,10 +18,10 @@
 #include "host/headless_recorder.h"
 #include "host/image_files.h"
 #include "host/options.h"
+#include "host/png_read.h"
 #include "host/session.h"
 #include "host/text_screen.h"
 #include "image/default_image.h"
-#include "host/png_read.h"
 #include "support/fnv_hash.h"
 
 namespace {
@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 constexpr uint64_t kSecond = 1'000'000'000;
 
 struct TraceRun {
-    const char* name;  // its folder in tests/reference
+    const char* name;   // its folder in tests/reference
     const char* image;  // a file in the build tree; null: the built-in image
     uint64_t keyNs;
     std::vector<uint64_t> screenshotsNs;  // chosen moments: entry, opening, main loop, exit, end
@@ -39,8 +39,13 @@ struct TraceRun {
 
 const std::vector<TraceRun>& traceRuns() {
     static const std::vector<TraceRun> runs = {
-        {"builtin", nullptr, 8 * kSecond, {300'000'000, 1'500'000'000, 5 * kSecond, 8'400'000'000, 10 * kSecond}},
-        {"showcase", INTRO_BINARY_DIR "/examples/showcase.img", 12 * kSecond,
+        {"builtin",
+         nullptr,
+         8 * kSecond,
+         {300'000'000, 1'500'000'000, 5 * kSecond, 8'400'000'000, 10 * kSecond}},
+        {"showcase",
+         INTRO_BINARY_DIR "/examples/showcase.img",
+         12 * kSecond,
          {400'000'000, 2 * kSecond, 7 * kSecond, 12'500'000'000, 15 * kSecond}},
     };
     return runs;
@@ -77,15 +82,19 @@ class TraceWatch : public host::SessionObserver {
 
     std::string picturesText() const {
         std::ostringstream out;
-        out << "# refresh, count, complete at (s), picture (FNV-1a 64 of width, height, 0xRRGGBB pixels)\n";
-        for (const Run& r : pictures_) out << r.first << ' ' << r.count << ' ' << seconds(r.timeNs) << ' ' << hex(r.hash) << '\n';
+        out << "# refresh, count, complete at (s), picture (FNV-1a 64 of width, height, 0xRRGGBB "
+               "pixels)\n";
+        for (const Run& r : pictures_)
+            out << r.first << ' ' << r.count << ' ' << seconds(r.timeNs) << ' ' << hex(r.hash)
+                << '\n';
         return out.str();
     }
     std::string soundText() {
         if (soundSamples_ > 0) endSecond();
         std::ostringstream out;
         out << "# second, samples, sound (FNV-1a 64 of the 16-bit samples at 48 kHz)\n";
-        for (size_t i = 0; i < seconds_.size(); ++i) out << i << ' ' << seconds_[i].first << ' ' << hex(seconds_[i].second) << '\n';
+        for (size_t i = 0; i < seconds_.size(); ++i)
+            out << i << ' ' << seconds_[i].first << ' ' << hex(seconds_[i].second) << '\n';
         return out.str();
     }
 
@@ -116,12 +125,14 @@ void writeText(const fs::path& file, const std::string& text) {
 // Plays the run as `introplay --headless --key-at ... --events ...
 // --screenshot ...` does, into `dir`.
 void makeTrace(const TraceRun& run, const fs::path& dir) {
-    const intro::IntroImage image = run.image ? host::loadImageFile(run.image) : intro::makeDefaultImage();
+    const intro::IntroImage image =
+        run.image ? host::loadImageFile(run.image) : intro::makeDefaultImage();
     host::Options options;
     options.events = dir / "events.jsonl";
     for (const uint64_t t : run.screenshotsNs) {
         const std::string s = seconds(t);
-        options.screenshots.push_back({t, dir / ("at-" + s.substr(0, s.size() - 6) + "s.png")});  // at-1.500s.png
+        options.screenshots.push_back(
+            {t, dir / ("at-" + s.substr(0, s.size() - 6) + "s.png")});  // at-1.500s.png
     }
     host::Session session(image, host::defaultDosScreen());
     session.scheduleKey(run.keyNs);
@@ -145,7 +156,8 @@ std::string slurp(const fs::path& file) {
 
 std::set<std::string> filesIn(const fs::path& dir) {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -154,15 +166,18 @@ std::string firstDifference(const std::string& want, const std::string& got) {
     std::istringstream a(want), b(got);
     std::string la, lb;
     for (int line = 1;; ++line) {
-        const bool moreA = static_cast<bool>(std::getline(a, la)), moreB = static_cast<bool>(std::getline(b, lb));
+        const bool moreA = static_cast<bool>(std::getline(a, la)),
+                   moreB = static_cast<bool>(std::getline(b, lb));
         if (!moreA && !moreB) return "";
         if (!moreA || !moreB || la != lb)
-            return "line " + std::to_string(line) + ": recorded \"" + (moreA ? la : "(end)") + "\", now \"" + (moreB ? lb : "(end)") + "\"";
+            return "line " + std::to_string(line) + ": recorded \"" + (moreA ? la : "(end)") +
+                   "\", now \"" + (moreB ? lb : "(end)") + "\"";
     }
 }
 
 const char* const kHowToUpdate =
-    "\nIf the change is meant, record the trace anew with tools/update-reference-trace.sh and say in "
+    "\nIf the change is meant, record the trace anew with tools/update-reference-trace.sh and say "
+    "in "
     "the commit why what is shown or heard changed.";
 
 TEST(ReferenceTrace, TheBuiltInIntroAndTheShowcasePlayAsRecorded) {
@@ -176,7 +191,8 @@ TEST(ReferenceTrace, TheBuiltInIntroAndTheShowcasePlayAsRecorded) {
             makeTrace(run, reference);
             continue;
         }
-        const fs::path now = fs::temp_directory_path() / ("reference_trace_" + std::to_string(::getpid()) + "_" + run.name);
+        const fs::path now = fs::temp_directory_path() /
+                             ("reference_trace_" + std::to_string(::getpid()) + "_" + run.name);
         fs::remove_all(now);
         fs::create_directories(now);
         makeTrace(run, now);
@@ -190,11 +206,14 @@ TEST(ReferenceTrace, TheBuiltInIntroAndTheShowcasePlayAsRecorded) {
                 const auto want = test_png::readPng((reference / name).string());
                 const auto got = test_png::readPng((now / name).string());
                 ASSERT_TRUE(want.ok) << where;
-                EXPECT_TRUE(got.ok && got.width == want.width && got.height == want.height && got.pixels == want.pixels)
+                EXPECT_TRUE(got.ok && got.width == want.width && got.height == want.height &&
+                            got.pixels == want.pixels)
                     << where << " is not the picture this run shows." << kHowToUpdate;
             } else {
-                const std::string difference = firstDifference(slurp(reference / name), slurp(now / name));
-                EXPECT_TRUE(difference.empty()) << where << " differs from this run at " << difference << kHowToUpdate;
+                const std::string difference =
+                    firstDifference(slurp(reference / name), slurp(now / name));
+                EXPECT_TRUE(difference.empty())
+                    << where << " differs from this run at " << difference << kHowToUpdate;
             }
         }
         fs::remove_all(now);
