@@ -64,9 +64,9 @@ class TraceWatch : public host::SessionObserver {
    public:
     void onPicture(const host::Picture& picture) override {
         const pc::Frame& f = picture.frame;
-        uint64_t hash = test_hash::fnv1a64(&f.width, sizeof f.width);
-        hash = test_hash::fnv1a64(&f.height, sizeof f.height, hash);
-        hash = test_hash::fnv1a64(f.pixels.data(), f.pixels.size() * sizeof f.pixels[0], hash);
+        const int size[2] = {f.width, f.height};
+        const uint64_t hash = test_hash::fnv1a64Words(f.pixels.data(), f.pixels.size(),
+                                                      test_hash::fnv1a64Words(size, 2));
         if (!pictures_.empty() && pictures_.back().hash == hash) {
             ++pictures_.back().count;
         } else {
@@ -75,7 +75,8 @@ class TraceWatch : public host::SessionObserver {
     }
     void onSound(std::span<const int16_t> samples) override {
         for (const int16_t s : samples) {
-            soundHash_ = test_hash::fnv1a64(&s, sizeof s, soundHash_);
+            const uint16_t sample = static_cast<uint16_t>(s);
+            soundHash_ = test_hash::fnv1a64Words(&sample, 1, soundHash_);
             if (++soundSamples_ == host::kSampleRate) endSecond();
         }
     }
@@ -92,7 +93,7 @@ class TraceWatch : public host::SessionObserver {
     std::string soundText() {
         if (soundSamples_ > 0) endSecond();
         std::ostringstream out;
-        out << "# second, samples, sound (FNV-1a 64 of the 16-bit samples at 48 kHz)\n";
+        out << "# second, samples, sound (FNV-1a 64 by words of the 16-bit samples at 48 kHz)\n";
         for (size_t i = 0; i < seconds_.size(); ++i)
             out << i << ' ' << seconds_[i].first << ' ' << hex(seconds_[i].second) << '\n';
         return out.str();

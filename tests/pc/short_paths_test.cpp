@@ -46,7 +46,7 @@ struct Transcript : pc::Observer {
     }
     void onRefresh(uint64_t t, uint64_t index) override {
         const auto& px = model->picture().pixels;
-        add('r', t, index, fnv1a64(px.data(), px.size() * sizeof px[0]));
+        add('r', t, index, test_hash::fnv1a64Words(px.data(), px.size()));
     }
     void onSpeaker(uint64_t t, uint8_t gate, uint16_t divisor) override {
         add('s', t, gate, divisor);

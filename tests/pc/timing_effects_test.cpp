@@ -63,26 +63,47 @@ class TimedPc : public pc::PcModel {
 // before.
 struct PictureWatch : pc::Observer {
     pc::PcModel* model = nullptr;
+    bool keepIndices = false;
     std::vector<uint64_t> torn;            // refreshes whose picture is not the state at its end
     std::map<uint64_t, uint32_t> changed;  // refresh -> pixels changed since the previous picture
-    std::map<uint64_t, std::vector<uint8_t>> indices;
-    pc::Frame previous, whole;
+    std::map<uint64_t, std::vector<uint8_t>> indices;  // when kept
+    std::vector<uint8_t> previous;
+    pc::Frame whole;
     uint64_t keyRefresh = 0;
 
     void onRefresh(uint64_t, uint64_t index) override {
         const pc::Frame& picture = model->picture();
-        model->vga().render(whole, index);
-        if (whole.pixels != picture.pixels) torn.push_back(index);
-        if (!picture.indices.empty() && previous.indices.size() == picture.indices.size()) {
+        if (!isStateNow(picture, index)) torn.push_back(index);
+        if (!picture.indices.empty() && previous.size() == picture.indices.size()) {
             uint32_t n = 0;
             for (size_t i = 0; i < picture.indices.size(); ++i)
-                n += picture.indices[i] != previous.indices[i];
+                n += picture.indices[i] != previous[i];
             changed[index] = n;
         }
-        indices[index] = picture.indices;
-        previous = picture;
+        if (keepIndices) indices[index] = picture.indices;
+        previous = picture.indices;
     }
     void onKeyTaken(uint64_t, uint16_t) override { keyRefresh = model->refreshIndex(); }
+
+    // A mode 13h picture is the state now when its colour numbers are video
+    // memory's and its colours the DAC's (the screen on); any other is drawn
+    // whole from the state to compare.
+    bool isStateNow(const pc::Frame& picture, uint64_t index) {
+        const pc::Vga& vga = model->vga();
+        if (!picture.textMode && vga.mode() == 0x13 && !vga.screenOff() && vga.pelMask() == 0xFF) {
+            if (!std::equal(picture.indices.begin(), picture.indices.end(), vga.videoMemory()))
+                return false;
+            const auto dac = vga.dac();
+            const auto level = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
+            for (size_t i = 0; i < 256; ++i)
+                if (picture.colours[i] !=
+                    (level(dac[3 * i]) << 16 | level(dac[3 * i + 1]) << 8 | level(dac[3 * i + 2])))
+                    return false;
+            return true;
+        }
+        vga.render(whole, index);
+        return whole.pixels == picture.pixels;
+    }
 };
 
 struct Timing : ::testing::Test {
@@ -93,8 +114,10 @@ struct Timing : ::testing::Test {
     Player player{image, pc, runFrame};
     PictureWatch watch;
 
-    Timing() {
+    // Watches the pictures from now on.
+    void watchPictures(bool keepIndices = false) {
         watch.model = &pc;
+        watch.keepIndices = keepIndices;
         pc.setObserver(&watch);
     }
 
@@ -217,6 +240,7 @@ TEST_F(Timing, EveryPictureOfAWipeShowsWholeStepsOneMoreEachRefresh) {
     };
     const Case cases[] = {{1, 200, 320}, {2, 200, 320}, {3, 320, 200}, {4, 320, 200},
                           {5, 100, 640}, {6, 100, 640}, {7, 160, 400}, {8, 160, 400}};
+    watchPictures();
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "transition " << c.index);
         enterGraphics();
@@ -245,6 +269,7 @@ TEST_F(Timing, EachPictureShowsOneFramesBandInItsOwnColoursEvenAtTheTop) {
     kCycleDelay.set(image, 0, 0);  // the image's slot turns on every frame
     const std::string script = "[Ti 1,32]A band at the top, scrolling by ... [END]";
     std::copy(script.begin(), script.end(), image.bytes(kScriptText, script.size()).begin());
+    watchPictures();
     enterGraphics();
     watch.torn.clear();
     watch.changed.clear();
@@ -261,6 +286,7 @@ TEST_F(Timing, EachPictureShowsOneFramesBandInItsOwnColoursEvenAtTheTop) {
 // picture of the refresh after the key frame shows both rows cleared, whole.
 TEST_F(Timing, ThePictureAfterTheKeyFrameShowsTheExitWipesFirstRowsWhole) {
     kExitTransition.set(image, 2);
+    watchPictures(true);
     pc.scheduleKey(3'000'000'000);
     pc.stopAt(4'000'000'000);
     try {
