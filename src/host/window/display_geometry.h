@@ -9,13 +9,11 @@
 
 #include <cstdint>
 
+#include "host/picture_size.h"
+
 namespace host::window {
 
-struct Size {
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const Size&, const Size&) = default;
-};
+using host::Size;
 
 struct Rect {
     int x = 0;

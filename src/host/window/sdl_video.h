@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/window/display_geometry.h"
-#include "host/window/sharp_scaler.h"
+#include "host/sharp_scaler.h"
 #include "pc/frame.h"
 
 namespace host::window {

@@ -1,4 +1,4 @@
-#include "host/window/sharp_scaler.h"
+#include "host/sharp_scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 namespace {
 
-using host::window::SharpScaler;
-using host::window::Size;
+using host::SharpScaler;
+using host::Size;
 
 std::vector<uint32_t> drawn(SharpScaler& scaler, const std::vector<uint32_t>& source, Size picture,
                             bool all = true) {

@@ -1,5 +1,6 @@
-// The picture drawn on the CPU, for hosts whose only renderer would be
-// software OpenGL: the same sharp scaling the GPU path does (a nearest blow-up
+// The picture drawn on the CPU, for the window on hosts whose only renderer
+// would be software OpenGL and for recordings: the same sharp scaling the
+// window's GPU path does (a nearest blow-up
 // to the next whole multiple, filtered down from there), done in one pass.
 // Along an axis, an output pixel covers either one source pixel (a copy) or
 // the edge between two (a blend by coverage); rows that repeat a source row
@@ -11,9 +12,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/window/display_geometry.h"
+#include "host/picture_size.h"
 
-namespace host::window {
+namespace host {
 
 class SharpScaler {
 public:
@@ -49,4 +50,4 @@ private:
     bool fresh_ = true;
 };
 
-}  // namespace host::window
+}  // namespace host

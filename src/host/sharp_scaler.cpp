@@ -1,9 +1,9 @@
-#include "host/window/sharp_scaler.h"
+#include "host/sharp_scaler.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace host::window {
+namespace host {
 
 namespace {
 
@@ -96,4 +96,4 @@ SharpScaler::Rows SharpScaler::draw(const uint32_t* source, uint8_t* target, int
     return drawn;
 }
 
-}  // namespace host::window
+}  // namespace host
