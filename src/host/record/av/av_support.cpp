@@ -1,0 +1,76 @@
+#include "host/record/av/av_support.h"
+
+extern "C" {
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+}
+
+#include "host/atomic_output.h"
+
+namespace host::record {
+
+namespace {
+[[noreturn]] void outOfMemory(const std::string& file) {
+    throw OutputError(file + ": cannot be written (out of memory)");
+}
+}  // namespace
+
+std::string avErrorText(int error) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    return text;
+}
+
+int check(int result, const std::string& file, const char* what) {
+    if (result < 0)
+        throw OutputError(file + ": cannot be written (" + what + ": " + avErrorText(result) + ")");
+    return result;
+}
+
+CodecContextPtr openEncoder(const char* name, const std::string& file,
+                            const std::function<void(AVCodecContext&)>& configure,
+                            const std::string& options) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(name);
+    if (!codec)
+        throw OutputError(file + ": cannot be written (this FFmpeg has no " + name + " encoder)");
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    if (!context) outOfMemory(file);
+    configure(*context);
+    AVDictionary* dict = nullptr;
+    if (!options.empty()) av_dict_parse_string(&dict, options.c_str(), "=", ":", 0);
+    const int opened = avcodec_open2(context.get(), codec, &dict);
+    av_dict_free(&dict);
+    if (opened < 0)
+        throw OutputError(file + ": cannot be written (the " + name +
+                          " encoder refuses its settings: " + avErrorText(opened) + ")");
+    return context;
+}
+
+FramePtr allocVideoFrame(AVPixelFormat format, int width, int height, const std::string& file) {
+    FramePtr frame(av_frame_alloc());
+    if (!frame) outOfMemory(file);
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    check(av_frame_get_buffer(frame.get(), 0), file, "a picture buffer");
+    return frame;
+}
+
+FramePtr allocAudioFrame(AVSampleFormat format, int samples, int rate, const std::string& file) {
+    FramePtr frame(av_frame_alloc());
+    if (!frame) outOfMemory(file);
+    frame->format = format;
+    frame->nb_samples = samples;
+    frame->sample_rate = rate;
+    av_channel_layout_default(&frame->ch_layout, 1);
+    check(av_frame_get_buffer(frame.get(), 0), file, "a sound buffer");
+    return frame;
+}
+
+PacketPtr allocPacket(const std::string& file) {
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) outOfMemory(file);
+    return packet;
+}
+
+}  // namespace host::record

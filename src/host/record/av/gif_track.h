@@ -1,0 +1,50 @@
+// The picture of a recording as an animated GIF. Each frame stores only the
+// rectangle that changed since the frame before, with a colour table of
+// exactly the colours in it (the DAC's, as the display shows them), so a
+// picture of 256 colours or fewer comes out exact and undithered.
+//
+// libavcodec's GIF encoder writes each rectangle (its LZW data and its local
+// colour table); libavformat's GIF muxer writes the file and each frame's
+// delay from the frame times, in hundredths of a second.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/picture_size.h"
+#include "host/record/av/av_support.h"
+#include "host/record/av/media_file.h"
+#include "host/record/indexed_picture.h"
+
+namespace host::record {
+
+class GifTrack {
+   public:
+    GifTrack(MediaFile& file, Size size);
+
+    // A frame at `instant` (hundredths of a second from the first) showing
+    // `picture`; false, and nothing written, when it shows nothing new.
+    bool show(const IndexedPicture& picture, uint64_t instant);
+    // The last frame lasts until `endInstant`.
+    void finish(uint64_t endInstant);
+
+   private:
+    struct Box {
+        int x0, y0, x1, y1;  // [x0, x1) x [y0, y1)
+    };
+    Box changedBox(const IndexedPicture& scaled) const;
+    void encodeBox(const IndexedPicture& scaled, const Box& box, uint64_t instant);
+
+    MediaFile& file_;
+    Size size_;
+    AVStream* stream_ = nullptr;
+    PacketPtr packet_;
+    Size source_;
+    std::vector<int> columns_, rows_;
+    IndexedPicture scaled_;
+    std::vector<uint32_t> shown_;  // the picture as the GIF shows it so far, 0xRRGGBB
+    uint64_t lastInstant_ = 0;
+    bool any_ = false;
+};
+
+}  // namespace host::record

@@ -1,0 +1,164 @@
+#include <algorithm>
+#include <optional>
+
+#include "host/record/av/gif_track.h"
+#include "host/record/av/media_file.h"
+#include "host/record/av/sound_track.h"
+#include "host/record/av/video_track.h"
+#include "host/record/frame_timing.h"
+#include "host/record/recording.h"
+
+namespace host::record {
+
+namespace {
+
+const char* muxerFor(RecordFormat format) {
+    switch (format) {
+        case RecordFormat::Mp4:
+            return "mp4";
+        case RecordFormat::WebM:
+            return "webm";
+        case RecordFormat::Mkv:
+            return "matroska";
+        case RecordFormat::Gif:
+            return "gif";
+        case RecordFormat::Apng:
+            return "apng";
+    }
+    return "";
+}
+
+bool samePicture(const pc::Frame& a, const pc::Frame& b) {
+    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
+// Video with sound: a frame at every instant of the frame rate.
+class VideoRecording : public Recording {
+   public:
+    explicit VideoRecording(const RecordSettings& s)
+        : rate_(s.fps ? Rate{*s.fps, 1} : kDisplayRate),
+          file_(s.file, muxerFor(s.format)),
+          video_(file_, s.format, s.size, rate_),
+          sound_(file_, s.format),
+          timing_(rate_) {
+        // MP4: the index up front, so that a browser plays while it loads.
+        file_.begin(s.format == RecordFormat::Mp4 ? "movflags=+faststart" : "");
+    }
+
+    void addPicture(uint64_t timeNs, const pc::Frame& picture, const IndexedPicture*) override {
+        const bool first = !timing_.started();
+        const auto frames = timing_.picture(timeNs);
+        if (first) sound_.start(nearestSample(timeNs));
+        if (frames.count() > 0) video_.show(held_, frames.first, frames.count());
+        held_ = picture;
+    }
+
+    void addSound(uint64_t first, std::span<const int16_t> samples) override {
+        sound_.add(first, samples);
+    }
+
+    void finish(uint64_t endNs) override {
+        if (!timing_.started())
+            throw OutputError(file_.name() + ": cannot be written (no picture was recorded)");
+        const auto frames = timing_.finish(endNs);
+        if (frames.count() > 0) video_.show(held_, frames.first, frames.count());
+        video_.finish(frames.end);
+        // The sound lasts as long as the frames.
+        sound_.finish(nearestSample(timing_.startNs() + unitsToNs(frames.end, rate_)));
+        file_.finish();
+    }
+
+   private:
+    Rate rate_;
+    MediaFile file_;
+    VideoTrack video_;
+    SoundTrack sound_;
+    ConstantRateTiming timing_;
+    pc::Frame held_;
+};
+
+// GIF and APNG: a frame when the picture changed, held for a minimum time.
+class AnimationRecording : public Recording {
+   public:
+    explicit AnimationRecording(const RecordSettings& s)
+        : gif_(s.format == RecordFormat::Gif),
+          // Browsers show a GIF frame for 2/100 s at least, and stretch
+          // shorter delays; they take 10 ms or less as 100 ms in either format.
+          unit_(gif_ ? Rate{100, 1} : Rate{1000, 1}),
+          timing_(unit_,
+                  std::max<uint64_t>(
+                      gif_ ? 2 : 11,
+                      s.fps ? unitsCeil(1'000'000'000 / static_cast<uint64_t>(*s.fps), unit_) : 0)),
+          file_(s.file, muxerFor(s.format)) {
+        if (gif_)
+            gifTrack_.emplace(file_, s.size);
+        else
+            apngTrack_.emplace(file_, s.format, s.size, unit_);
+        file_.begin(gif_ ? "" : "plays=0");
+    }
+
+    void addPicture(uint64_t timeNs, const pc::Frame& picture,
+                    const IndexedPicture* indexed) override {
+        showHeld(timeNs);
+        held_ = picture;
+        heldIndexed_ = indexed != nullptr;
+        if (indexed) heldIndex_ = *indexed;
+        timing_.hold(timeNs);
+    }
+
+    void addSound(uint64_t, std::span<const int16_t>) override {}
+
+    void finish(uint64_t endNs) override {
+        if (!timing_.started())
+            throw OutputError(file_.name() + ": cannot be written (no picture was recorded)");
+        showHeld(endNs);
+        const uint64_t length = timing_.lengthAt(endNs);
+        if (gif_)
+            gifTrack_->finish(length);
+        else
+            apngTrack_->finish(length);
+        file_.finish();
+    }
+
+   private:
+    void showHeld(uint64_t beforeNs) {
+        const auto at = timing_.heldShownBefore(beforeNs);
+        if (!at) return;
+        bool shown = false;
+        if (gif_) {
+            if (!heldIndexed_) indexFrame(held_, heldIndex_);
+            shown = gifTrack_->show(heldIndex_, *at);
+        } else if (!anyShown_ || !samePicture(held_, lastShown_)) {
+            apngTrack_->show(held_, *at, 1);
+            std::swap(lastShown_, held_);
+            shown = true;
+        }
+        anyShown_ = anyShown_ || shown;
+        if (shown) timing_.shown(*at);
+    }
+
+    bool gif_;
+    Rate unit_;
+    HeldTiming timing_;
+    MediaFile file_;
+    std::optional<GifTrack> gifTrack_;
+    std::optional<VideoTrack> apngTrack_;
+    pc::Frame held_, lastShown_;
+    IndexedPicture heldIndex_;
+    bool heldIndexed_ = false;
+    bool anyShown_ = false;
+};
+
+}  // namespace
+
+uint64_t nearestSample(uint64_t timeNs) { return unitsNearest(timeNs, Rate{kSoundRate, 1}); }
+
+std::unique_ptr<Recording> openRecording(const RecordSettings& settings) {
+    // The libraries' own chatter (encoder statistics, warnings) stays off
+    // standard error: a failure reaches the user as one line of ours.
+    av_log_set_level(AV_LOG_QUIET);
+    if (isVideo(settings.format)) return std::make_unique<VideoRecording>(settings);
+    return std::make_unique<AnimationRecording>(settings);
+}
+
+}  // namespace host::record

@@ -1,0 +1,124 @@
+#include "host/record/indexed_picture.h"
+
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+#include "host/sharp_scaler.h"
+
+namespace host::record {
+
+namespace {
+
+// An open-addressed table of up to 256 colours; 1,024 slots keep it sparse.
+class ColourTable {
+   public:
+    ColourTable() { keys_.fill(kEmpty); }
+    // The colour's index, adding it when new; -1 when the table is full.
+    int find(uint32_t colour, IndexedPicture& out) {
+        size_t slot = (colour * 2654435761u) >> 22;
+        while (true) {
+            if (keys_[slot] == colour) return values_[slot];
+            if (keys_[slot] == kEmpty) {
+                if (out.colours == 256) return -1;
+                keys_[slot] = colour;
+                values_[slot] = static_cast<uint8_t>(out.colours);
+                out.palette[static_cast<size_t>(out.colours)] = colour;
+                return out.colours++;
+            }
+            slot = (slot + 1) & (kSlots - 1);
+        }
+    }
+
+   private:
+    static constexpr size_t kSlots = 1024;
+    static constexpr uint32_t kEmpty = 0xFF000000;  // never a 0xRRGGBB colour
+    std::array<uint32_t, kSlots> keys_;
+    std::array<uint8_t, kSlots> values_{};
+};
+
+uint8_t nearest(uint32_t colour, const IndexedPicture& picture) {
+    int best = 0;
+    int64_t bestDistance = std::numeric_limits<int64_t>::max();
+    for (int i = 0; i < picture.colours; ++i) {
+        const uint32_t p = picture.palette[static_cast<size_t>(i)];
+        const int64_t dr = int64_t(colour >> 16 & 0xFF) - (p >> 16 & 0xFF);
+        const int64_t dg = int64_t(colour >> 8 & 0xFF) - (p >> 8 & 0xFF);
+        const int64_t db = int64_t(colour & 0xFF) - (p & 0xFF);
+        const int64_t d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) bestDistance = d, best = i;
+    }
+    return static_cast<uint8_t>(best);
+}
+
+}  // namespace
+
+void indexFrame(const pc::Frame& frame, IndexedPicture& out) {
+    out.width = frame.width;
+    out.height = frame.height;
+    out.pixels.resize(frame.pixels.size());
+    out.colours = 0;
+    out.exact = true;
+    ColourTable table;
+    uint32_t last = 0xFF000000;
+    uint8_t lastIndex = 0;
+    size_t i = 0;
+    for (; i < frame.pixels.size(); ++i) {
+        const uint32_t c = frame.pixels[i] & 0xFFFFFF;
+        if (c != last) {
+            const int index = table.find(c, out);
+            if (index < 0) break;
+            last = c;
+            lastIndex = static_cast<uint8_t>(index);
+        }
+        out.pixels[i] = lastIndex;
+    }
+    if (i == frame.pixels.size()) return;
+    // More than 256 colours: the rest take the nearest of the first 256.
+    out.exact = false;
+    std::unordered_map<uint32_t, uint8_t> extra;
+    for (; i < frame.pixels.size(); ++i) {
+        const uint32_t c = frame.pixels[i] & 0xFFFFFF;
+        const int index = table.find(c, out);
+        if (index >= 0) {
+            out.pixels[i] = static_cast<uint8_t>(index);
+            continue;
+        }
+        auto [it, added] = extra.try_emplace(c, 0);
+        if (added) it->second = nearest(c, out);
+        out.pixels[i] = it->second;
+    }
+}
+
+std::vector<int> nearestTaps(int sourceLength, int outputLength) {
+    const auto taps = SharpScaler::taps(sourceLength, outputLength);
+    std::vector<int> out(taps.size());
+    for (size_t i = 0; i < taps.size(); ++i)
+        out[i] = taps[i].first + (taps[i].weight > 128 ? 1 : 0);
+    return out;
+}
+
+void scaleIndexed(const IndexedPicture& source, Size size, const std::vector<int>& columns,
+                  const std::vector<int>& rows, IndexedPicture& out) {
+    out.width = size.width;
+    out.height = size.height;
+    out.palette = source.palette;
+    out.colours = source.colours;
+    out.exact = source.exact;
+    const auto width = static_cast<size_t>(size.width);
+    out.pixels.resize(width * static_cast<size_t>(size.height));
+    int previous = -1;
+    for (size_t y = 0; y < rows.size(); ++y) {
+        uint8_t* line = out.pixels.data() + y * width;
+        if (rows[y] == previous) {
+            std::memcpy(line, line - width, width);
+            continue;
+        }
+        previous = rows[y];
+        const uint8_t* src =
+            source.pixels.data() + static_cast<size_t>(rows[y]) * static_cast<size_t>(source.width);
+        for (size_t x = 0; x < width; ++x) line[x] = src[columns[x]];
+    }
+}
+
+}  // namespace host::record

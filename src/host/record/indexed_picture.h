@@ -1,0 +1,38 @@
+// A picture as palette indices: what the GIF frames are made of. The display
+// shows at most 256 colours at once (the DAC), so a picture's indexed form is
+// exact; one drawn across a palette change can show more, and then the
+// colours past the 256th take the nearest of those.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "host/picture_size.h"
+#include "pc/frame.h"
+
+namespace host::record {
+
+struct IndexedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;        // row-major indices
+    std::array<uint32_t, 256> palette;  // 0xRRGGBB
+    int colours = 0;                    // entries in use
+    bool exact = false;                 // every pixel is palette[index]
+};
+
+// The frame's colours in the order they first appear, and its pixels as
+// indices into them.
+void indexFrame(const pc::Frame& frame, IndexedPicture& out);
+
+// The sharp scaler's taps with each blend rounded to the source pixel that
+// covers more of the output pixel, so that a scaled picture keeps its
+// palette: output pixel i shows source pixel at(i).
+std::vector<int> nearestTaps(int sourceLength, int outputLength);
+
+// `source` scaled to `size` through those taps, palette and all.
+void scaleIndexed(const IndexedPicture& source, Size size, const std::vector<int>& columns,
+                  const std::vector<int>& rows, IndexedPicture& out);
+
+}  // namespace host::record
