@@ -1,0 +1,171 @@
+// Recordings read back with FFmpeg's libraries: the lossless formats give
+// exactly the display's pictures (scaled as the format scales) and the
+// speaker's samples, the lossy ones come close and line up, and every format
+// keeps one frame size through the switches of screen.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "host/record/decoded_media.h"
+#include "host/record/frame_timing.h"
+#include "host/record/recorded_run.h"
+
+namespace record_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace rec = host::record;
+
+// A short run: the entry effect on the DOS screen, the opening, the tune from
+// 3.19 s, a key at 3.5 s, the exit fade, the text screen held for the tail.
+constexpr uint64_t kKeyNs = 3'500'000'000;
+constexpr uint64_t kTailNs = 500'000'000;
+
+class RecordingTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("introplay_record_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    rec::RecordSettings settings(const std::string& name, host::Size size) {
+        rec::RecordSettings s;
+        s.file = dir_ / name;
+        s.format = rec::recordFormatFor(s.file);
+        s.size = size;
+        return s;
+    }
+    // Nothing but the recording is left in the directory.
+    void expectOnly(const fs::path& file) {
+        for (const auto& entry : fs::directory_iterator(dir_)) EXPECT_EQ(entry.path(), file);
+    }
+
+    fs::path dir_;
+};
+
+// The sound a recording holds is the --wav's from the first picture's instant.
+void expectSameSound(const DecodedMedia& media, const RecordedRun& run, size_t frames,
+                     rec::Rate rate) {
+    const uint64_t first = rec::nearestSample(run.startNs);
+    const uint64_t end = rec::nearestSample(run.startNs + rec::unitsToNs(frames, rate));
+    ASSERT_EQ(media.samples.size(), end - first);
+    // Past the run's end (the last frame's last moments), silence.
+    for (size_t i = 0; i < media.samples.size(); ++i)
+        ASSERT_EQ(media.samples[i], first + i < run.wav.size() ? run.wav[first + i] : 0)
+            << "sample " << i;
+}
+
+// The lag (in samples) at which the recorded sound best matches the --wav's.
+long bestLag(const std::vector<int16_t>& recorded, const std::vector<int16_t>& wav,
+             uint64_t first) {
+    long best = 0;
+    double bestScore = -1e300;
+    for (long lag = -480; lag <= 480; ++lag) {
+        double score = 0;
+        for (size_t i = 0; i < recorded.size(); ++i) {
+            const long j = static_cast<long>(first + i) + lag;
+            if (j >= 0 && j < static_cast<long>(wav.size()))
+                score += double(recorded[i]) * wav[static_cast<size_t>(j)];
+        }
+        if (score > bestScore) bestScore = score, best = lag;
+    }
+    return best;
+}
+
+TEST_F(RecordingTest, LosslessVideoHoldsEveryRefreshAndSampleExactly) {
+    const auto s = settings("run.mkv", {320, 240});
+    const RecordedRun run = recordShowcase(s, kKeyNs, kTailNs);
+    size_t index = 0;
+    const DecodedMedia media = decodeMedia(s.file, [&](const DecodedPicture& p) {
+        ASSERT_EQ(p.width, 320);
+        ASSERT_EQ(p.height, 240);
+        const auto& expected = run.shownAt(run.startNs + rec::unitsToNs(index, rec::kDisplayRate));
+        ASSERT_EQ(p.pixels, sharpScaled(expected, 320, 240)) << "frame " << index;
+        ++index;
+    });
+    EXPECT_EQ(media.videoCodec, "ffv1");
+    EXPECT_EQ(media.audioCodec, "flac");
+    EXPECT_EQ(media.pictures, run.refreshes());
+    EXPECT_NEAR(media.duration, double(run.endNs - run.startNs) * 1e-9, 0.015);
+    expectSameSound(media, run, media.pictures, rec::kDisplayRate);
+    expectOnly(s.file);
+}
+
+TEST_F(RecordingTest, LossyVideoComesCloseAndItsSoundLinesUp) {
+    for (const char* name : {"run.mp4", "run.webm"}) {
+        SCOPED_TRACE(name);
+        const auto s = settings(name, {640, 480});
+        const RecordedRun run = recordShowcase(s, kKeyNs, kTailNs);
+        size_t index = 0;
+        double worst = 99;
+        const DecodedMedia media = decodeMedia(s.file, [&](const DecodedPicture& p) {
+            ASSERT_EQ(p.width, 640);
+            ASSERT_EQ(p.height, 480);
+            const auto& expected =
+                run.shownAt(run.startNs + rec::unitsToNs(index, rec::kDisplayRate));
+            const double q = psnr(toYuv420(sharpScaled(expected, 640, 480), 640, 480), p.yuv);
+            if (q < 40) std::printf("frame %zu: %.2f dB\n", index, q);
+            worst = std::min(worst, q);
+            ++index;
+        });
+        EXPECT_GE(worst, 40.0);
+        EXPECT_EQ(media.pictures, run.refreshes());
+        EXPECT_EQ(media.sarNum, media.sarDen);  // square pixels: a 4:3 picture shows 4:3
+        const uint64_t first = rec::nearestSample(run.startNs);
+        ASSERT_GT(media.samples.size(), 48000u);
+        EXPECT_LE(std::abs(bestLag(media.samples, run.wav, first)), 48);  // 1 ms
+        expectOnly(s.file);
+        fs::remove(s.file);
+    }
+}
+
+TEST_F(RecordingTest, GifFramesAreTheShownPicturesAtTheirOwnPalettes) {
+    const auto s = settings("run.gif", {640, 480});
+    const RecordedRun run = recordShowcase(s, kKeyNs, kTailNs);
+    double previous = -1;
+    const DecodedMedia media = decodeMedia(s.file, [&](const DecodedPicture& p) {
+        ASSERT_EQ(p.width, 640);
+        ASSERT_EQ(p.height, 480);
+        if (previous >= 0) {
+            EXPECT_GE(p.seconds - previous, 0.0199) << "at " << p.seconds;
+        }
+        previous = p.seconds;
+        const uint64_t at =
+            run.startNs + static_cast<uint64_t>(std::llround(p.seconds * 100)) * 10'000'000;
+        ASSERT_EQ(p.pixels, nearestScaled(run.shownAt(at), 640, 480)) << "at " << p.seconds;
+    });
+    EXPECT_EQ(media.videoCodec, "gif");
+    EXPECT_GT(media.pictures, 100u);
+    EXPECT_NEAR(media.duration, double(run.endNs - run.startNs) * 1e-9, 0.006);
+    expectOnly(s.file);
+}
+
+TEST_F(RecordingTest, AnimatedPngFramesAreTheShownPicturesExactly) {
+    const auto s = settings("run.png", {320, 240});
+    const RecordedRun run = recordShowcase(s, kKeyNs, kTailNs);
+    double previous = -1;
+    const DecodedMedia media = decodeMedia(s.file, [&](const DecodedPicture& p) {
+        ASSERT_EQ(p.width, 320);
+        ASSERT_EQ(p.height, 240);
+        if (previous >= 0) {
+            EXPECT_GE(p.seconds - previous, 0.0109) << "at " << p.seconds;
+        }
+        previous = p.seconds;
+        const uint64_t at =
+            run.startNs + static_cast<uint64_t>(std::llround(p.seconds * 1000)) * 1'000'000;
+        ASSERT_EQ(p.pixels, sharpScaled(run.shownAt(at), 320, 240)) << "at " << p.seconds;
+    });
+    EXPECT_EQ(media.videoCodec, "apng");
+    EXPECT_GT(media.pictures, 100u);
+    EXPECT_NEAR(media.duration, double(run.endNs - run.startNs) * 1e-9, 0.002);
+    expectOnly(s.file);
+}
+
+}  // namespace
+}  // namespace record_test
