@@ -2,9 +2,11 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <numeric>
 
 #include "host/atomic_output.h"
+#include "host/indexed_picture.h"
 
 namespace host {
 
@@ -52,10 +54,42 @@ std::vector<uint8_t> encodePng(const pc::Frame& frame, std::optional<PixelRatio>
     png_set_write_fn(png, &out, appendData, flushNothing);
     const auto width = static_cast<png_uint_32>(frame.width);
     const auto height = static_cast<png_uint_32>(frame.height);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Zlib's fastest level: the display's pictures are flat areas and runs,
+    // which it packs nearly as well as the default at a fraction of the time.
+    png_set_compression_level(png, 1);
     if (ratio && ratio->x > 0 && ratio->y > 0)
         png_set_pHYs(png, info, ratio->x, ratio->y, PNG_RESOLUTION_UNKNOWN);
+
+    // The display shows 256 colours at most: the picture as indices into its
+    // colours, packed to 4 bits a pixel when it has 16 or fewer (the text
+    // screen). Unfiltered, as palette images compress best.
+    IndexedPicture indexed;
+    indexFrame(frame, indexed);
+    if (indexed.exact) {
+        const int depth = indexed.colours <= 2    ? 1
+                          : indexed.colours <= 4  ? 2
+                          : indexed.colours <= 16 ? 4
+                                                  : 8;
+        png_set_IHDR(png, info, width, height, depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        std::vector<png_color> palette(static_cast<size_t>(std::max(indexed.colours, 1)));
+        for (size_t i = 0; i < palette.size(); ++i) {
+            const uint32_t c = indexed.palette[i];
+            palette[i] = {static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
+                          static_cast<png_byte>(c)};
+        }
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_write_info(png, info);
+        if (depth < 8) png_set_packing(png);
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_write_row(png, indexed.pixels.data() + static_cast<size_t>(y) * width);
+        png_write_end(png, nullptr);
+        return out;
+    }
+
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<uint8_t> row(static_cast<size_t>(frame.width) * 3);
     for (png_uint_32 y = 0; y < height; ++y) {

@@ -1,4 +1,6 @@
-// PNG files of display frames, through libpng: 8-bit RGB at the frame's size.
+// PNG files of display frames, through libpng, at the frame's size: indexed
+// colour for a picture of 256 colours or fewer (every picture the display
+// shows in one palette), 8-bit RGB otherwise.
 #pragma once
 
 #include <cstdint>

@@ -12,8 +12,12 @@
 namespace host {
 
 class ScreenshotSchedule {
-public:
-    explicit ScreenshotSchedule(std::vector<ScreenshotRequest> requests);
+   public:
+    // Keeps a reference to `requests`, which must outlive the schedule: a
+    // copy of each request (its path) would double what a run with
+    // thousands of screenshots holds.
+    explicit ScreenshotSchedule(const std::vector<ScreenshotRequest>& requests);
+    explicit ScreenshotSchedule(std::vector<ScreenshotRequest>&&) = delete;
 
     // The requests whose time lies before `timeNs`, in time order.
     std::vector<ScreenshotRequest> takeBefore(uint64_t timeNs);
@@ -21,10 +25,11 @@ public:
     std::vector<ScreenshotRequest> takeRest();
     // Whether one is still to come before `timeNs`.
     bool anyBefore(uint64_t timeNs) const;
-    bool empty() const { return next_ == requests_.size(); }
+    bool empty() const { return next_ == order_.size(); }
 
-private:
-    std::vector<ScreenshotRequest> requests_;  // by time
+   private:
+    const std::vector<ScreenshotRequest>& requests_;
+    std::vector<size_t> order_;  // into requests_, by time
     size_t next_ = 0;
 };
 

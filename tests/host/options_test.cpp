@@ -21,10 +21,10 @@ std::vector<std::string> split(const std::string& line) {
 }
 
 TEST(OptionsTest, GoodCommandLines) {
-    const Options all = parseOptions(split(
-        "intro.img --headless --key-at 2.5 --key-at=10 --until 20 --screenshot 1.25:a.png "
-        "--screenshot 3:dir/b:c.png --wav s.wav --text-screen t.txt --dos-screen d.txt "
-        "--events e.jsonl"));
+    const Options all = parseOptions(
+        split("intro.img --headless --key-at 2.5 --key-at=10 --until 20 --screenshot 1.25:a.png "
+              "--screenshot 3:dir/b:c.png --wav s.wav --text-screen t.txt --dos-screen d.txt "
+              "--events e.jsonl"));
     EXPECT_EQ(all.image->string(), "intro.img");
     EXPECT_TRUE(all.headless);
     EXPECT_EQ(all.keyAtNs, (std::vector<uint64_t>{2'500'000'000, 10'000'000'000}));

@@ -33,8 +33,9 @@ uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
 }
 
 TEST(ScreenshotScheduleTest, RequestsComeOutInTimeOrderAsTheTimelinePassesThem) {
-    host::ScreenshotSchedule schedule(
-        {{3'000'000'000, "late.png"}, {100, "first.png"}, {50'000'000, "mid.png"}});
+    const std::vector<host::ScreenshotRequest> requests{
+        {3'000'000'000, "late.png"}, {100, "first.png"}, {50'000'000, "mid.png"}};
+    host::ScreenshotSchedule schedule(requests);
     EXPECT_TRUE(schedule.anyBefore(101));
     EXPECT_FALSE(schedule.anyBefore(100));
     EXPECT_TRUE(schedule.takeBefore(100).empty());  // strictly before

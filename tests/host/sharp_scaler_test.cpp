@@ -24,7 +24,8 @@ TEST(SharpScalerTest, WholeMultiplesAreNearestNeighbour) {
     scaler.prepare({4, 2}, {12, 6});
     const auto out = drawn(scaler, source, {12, 6});
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 12; ++x) EXPECT_EQ(out[y * 12 + x], source[(y / 3) * 4 + x / 3]) << x << "," << y;
+        for (int x = 0; x < 12; ++x)
+            EXPECT_EQ(out[y * 12 + x], source[(y / 3) * 4 + x / 3]) << x << "," << y;
 }
 
 TEST(SharpScalerTest, TheFourByThreeStretchKeepsRowsSharp) {

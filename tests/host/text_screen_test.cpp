@@ -7,8 +7,8 @@
 
 namespace {
 
-using host::dosScreenFromText;
 using host::DosScreen;
+using host::dosScreenFromText;
 
 std::string row(const DosScreen& s, int r) {
     std::string text(reinterpret_cast<const char*>(s.characters[r]), host::kTextColumns);
@@ -24,7 +24,10 @@ TEST(DosScreenTest, TheDefaultScreenShowsThePromptAndTheCommandWithTheCursorBelo
 }
 
 TEST(DosScreenTest, TextBecomesScreenBytesAndPlacesTheCursor) {
-    const DosScreen s = dosScreenFromText("\xEF\xBB\xBF" "C:\\>ver\r\n\nMS-DOS \xE2\x94\x80\xE2\x96\x88\ta\n", "d.txt");
+    const DosScreen s = dosScreenFromText(
+        "\xEF\xBB\xBF"
+        "C:\\>ver\r\n\nMS-DOS \xE2\x94\x80\xE2\x96\x88\ta\n",
+        "d.txt");
     EXPECT_EQ(row(s, 0), "C:\\>ver");  // byte-order mark and CR dropped
     EXPECT_EQ(row(s, 1), "");
     EXPECT_EQ(row(s, 2), "MS-DOS \xC4\xDB       a");  // box drawing in CP437; tab to column 16
@@ -72,7 +75,9 @@ TEST(TextScreenTest, RowsComeOutAsUtf8WithTrailingBlanksTrimmed) {
     vga.setTextCell(0, 2, 0x00, 0x07);  // character 0 shows blank
     vga.setTextCell(0, 3, 0xB0, 0x07);
     vga.setTextCell(24, 79, 'z', 0x07);
-    EXPECT_EQ(host::textRowUtf8(vga, 0), "\xE2\x98\xBA" "A \xE2\x96\x91");
+    EXPECT_EQ(host::textRowUtf8(vga, 0),
+              "\xE2\x98\xBA"
+              "A \xE2\x96\x91");
     const std::string all = host::textScreenUtf8(vga);
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 25);
     EXPECT_EQ(all.substr(all.size() - 82), "\n" + std::string(79, ' ') + "z\n");

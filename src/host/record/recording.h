@@ -12,7 +12,7 @@
 #include <span>
 
 #include "host/picture_size.h"
-#include "host/record/indexed_picture.h"
+#include "host/indexed_picture.h"
 #include "host/record/record_format.h"
 #include "pc/frame.h"
 

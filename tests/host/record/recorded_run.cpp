@@ -35,7 +35,7 @@ class Capture : public pc::Observer {
     }
     // A picture shown from t on.
     void keep(uint64_t t) {
-        rec::indexFrame(frame_, indexed_);
+        host::indexFrame(frame_, indexed_);
         const bool same =
             !run_.pictures.empty() && run_.pictures.back().pixels == indexed_.pixels &&
             run_.pictures.back().width == indexed_.width &&
@@ -52,12 +52,12 @@ class Capture : public pc::Observer {
     rec::RunRecording& recording_;
     RecordedRun& run_;
     pc::SpeakerSynth synth_{48000};
-    rec::IndexedPicture indexed_;
+    host::IndexedPicture indexed_;
 };
 
 }  // namespace
 
-const rec::IndexedPicture& RecordedRun::shownAt(uint64_t timeNs) const {
+const host::IndexedPicture& RecordedRun::shownAt(uint64_t timeNs) const {
     auto it = std::upper_bound(shown.begin(), shown.end(), timeNs + 1000,
                                [](uint64_t t, const Shown& s) { return t < s.timeNs; });
     if (it != shown.begin()) --it;
@@ -95,13 +95,13 @@ RecordedRun recordShowcase(const rec::RecordSettings& settings, uint64_t keyNs, 
     return run;
 }
 
-std::vector<uint32_t> rgbOf(const rec::IndexedPicture& picture) {
+std::vector<uint32_t> rgbOf(const host::IndexedPicture& picture) {
     std::vector<uint32_t> out(picture.pixels.size());
     for (size_t i = 0; i < out.size(); ++i) out[i] = picture.palette[picture.pixels[i]];
     return out;
 }
 
-std::vector<uint32_t> sharpScaled(const rec::IndexedPicture& picture, int width, int height) {
+std::vector<uint32_t> sharpScaled(const host::IndexedPicture& picture, int width, int height) {
     host::SharpScaler scaler;
     scaler.prepare({picture.width, picture.height}, {width, height});
     std::vector<uint32_t> out(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -110,11 +110,11 @@ std::vector<uint32_t> sharpScaled(const rec::IndexedPicture& picture, int width,
     return out;
 }
 
-std::vector<uint32_t> nearestScaled(const rec::IndexedPicture& picture, int width, int height) {
-    const std::vector<int> columns = rec::nearestTaps(picture.width, width);
-    const std::vector<int> rows = rec::nearestTaps(picture.height, height);
-    rec::IndexedPicture scaled;
-    rec::scaleIndexed(picture, {width, height}, columns, rows, scaled);
+std::vector<uint32_t> nearestScaled(const host::IndexedPicture& picture, int width, int height) {
+    const std::vector<int> columns = host::nearestTaps(picture.width, width);
+    const std::vector<int> rows = host::nearestTaps(picture.height, height);
+    host::IndexedPicture scaled;
+    host::scaleIndexed(picture, {width, height}, columns, rows, scaled);
     return rgbOf(scaled);
 }
 

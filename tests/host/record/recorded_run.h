@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/record/indexed_picture.h"
+#include "host/indexed_picture.h"
 #include "host/record/recording.h"
 
 namespace record_test {
@@ -19,11 +19,11 @@ struct RecordedRun {
         size_t picture;  // into pictures
     };
     std::vector<Shown> shown;  // every refresh's picture, repeats shared
-    std::vector<host::record::IndexedPicture> pictures;
+    std::vector<host::IndexedPicture> pictures;
     std::vector<int16_t> wav;  // from emulated sample 0
 
     // The picture the display shows at timeNs.
-    const host::record::IndexedPicture& shownAt(uint64_t timeNs) const;
+    const host::IndexedPicture& shownAt(uint64_t timeNs) const;
     // Refreshes whose picture began in [startNs, endNs).
     size_t refreshes() const { return shown.size(); }
 };
@@ -34,10 +34,10 @@ RecordedRun recordShowcase(const host::record::RecordSettings& settings, uint64_
 
 // A picture's 0xRRGGBB pixels, and the same scaled as the video formats and
 // APNG scale (the sharp scaler) and as GIF does (rounded taps).
-std::vector<uint32_t> rgbOf(const host::record::IndexedPicture& picture);
-std::vector<uint32_t> sharpScaled(const host::record::IndexedPicture& picture, int width,
+std::vector<uint32_t> rgbOf(const host::IndexedPicture& picture);
+std::vector<uint32_t> sharpScaled(const host::IndexedPicture& picture, int width,
                                   int height);
-std::vector<uint32_t> nearestScaled(const host::record::IndexedPicture& picture, int width,
+std::vector<uint32_t> nearestScaled(const host::IndexedPicture& picture, int width,
                                     int height);
 
 }  // namespace record_test

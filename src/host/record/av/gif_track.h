@@ -14,7 +14,7 @@
 #include "host/picture_size.h"
 #include "host/record/av/av_support.h"
 #include "host/record/av/media_file.h"
-#include "host/record/indexed_picture.h"
+#include "host/indexed_picture.h"
 
 namespace host::record {
 

@@ -1,4 +1,5 @@
-// A picture as palette indices: what the GIF frames are made of. The display
+// A picture as palette indices: what indexed PNG screenshots and GIF frames
+// are made of. The display
 // shows at most 256 colours at once (the DAC), so a picture's indexed form is
 // exact; one drawn across a palette change can show more, and then the
 // colours past the 256th take the nearest of those.
@@ -11,7 +12,7 @@
 #include "host/picture_size.h"
 #include "pc/frame.h"
 
-namespace host::record {
+namespace host {
 
 struct IndexedPicture {
     int width = 0;
@@ -26,13 +27,14 @@ struct IndexedPicture {
 // indices into them.
 void indexFrame(const pc::Frame& frame, IndexedPicture& out);
 
-// The sharp scaler's taps with each blend rounded to the source pixel that
-// covers more of the output pixel, so that a scaled picture keeps its
-// palette: output pixel i shows source pixel at(i).
+// Taps that keep a scaled picture in its palette: output pixel i shows source
+// pixel taps[i]. Larger: the sharp scaler's taps with each blend rounded to
+// the source pixel that covers more of the output pixel; smaller: the pixel
+// at each output pixel's left edge.
 std::vector<int> nearestTaps(int sourceLength, int outputLength);
 
 // `source` scaled to `size` through those taps, palette and all.
 void scaleIndexed(const IndexedPicture& source, Size size, const std::vector<int>& columns,
                   const std::vector<int>& rows, IndexedPicture& out);
 
-}  // namespace host::record
+}  // namespace host

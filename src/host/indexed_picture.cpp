@@ -1,4 +1,4 @@
-#include "host/record/indexed_picture.h"
+#include "host/indexed_picture.h"
 
 #include <cstring>
 #include <limits>
@@ -6,7 +6,7 @@
 
 #include "host/sharp_scaler.h"
 
-namespace host::record {
+namespace host {
 
 namespace {
 
@@ -91,6 +91,16 @@ void indexFrame(const pc::Frame& frame, IndexedPicture& out) {
 }
 
 std::vector<int> nearestTaps(int sourceLength, int outputLength) {
+    if (outputLength < sourceLength && outputLength > 0) {
+        // Smaller: the pixel at each output pixel's left edge, so that a
+        // 720-dot text line at 640 loses the ninth dot of each cell, blank
+        // in most glyphs, rather than one from the middle of the letters.
+        std::vector<int> out(static_cast<size_t>(outputLength));
+        for (int i = 0; i < outputLength; ++i)
+            out[static_cast<size_t>(i)] =
+                static_cast<int>(int64_t{i} * sourceLength / outputLength);
+        return out;
+    }
     const auto taps = SharpScaler::taps(sourceLength, outputLength);
     std::vector<int> out(taps.size());
     for (size_t i = 0; i < taps.size(); ++i)
@@ -121,4 +131,4 @@ void scaleIndexed(const IndexedPicture& source, Size size, const std::vector<int
     }
 }
 
-}  // namespace host::record
+}  // namespace host
