@@ -13,6 +13,8 @@ packages=(
   libsdl2-dev
   # the command lines, their manual pages
   libcli11-dev help2man
+  # recordings (--record): FFmpeg's libraries
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # the authoring tools
   libstb-dev libtomlplusplus-dev libimagequant-dev libgif-dev
   # the web player (WebAssembly; emscripten's optimiser needs acorn)

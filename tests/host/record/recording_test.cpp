@@ -3,11 +3,14 @@
 // speaker's samples, the lossy ones come close and line up, and every format
 // keeps one frame size through the switches of screen.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 
+#include "host/atomic_output.h"
 #include "host/record/decoded_media.h"
 #include "host/record/frame_timing.h"
 #include "host/record/recorded_run.h"
@@ -165,6 +168,41 @@ TEST_F(RecordingTest, AnimatedPngFramesAreTheShownPicturesExactly) {
     EXPECT_GT(media.pictures, 100u);
     EXPECT_NEAR(media.duration, double(run.endNs - run.startNs) * 1e-9, 0.002);
     expectOnly(s.file);
+}
+
+// A recording that cannot be written leaves nothing: not where the file
+// cannot be made at all, not when the disk fills up part way (here a file
+// size limit), not when nothing was recorded.
+TEST_F(RecordingTest, AFailedRecordingLeavesNoFile) {
+    auto s = settings("run.mp4", {320, 240});
+    s.file = dir_ / "missing" / "run.mp4";
+    EXPECT_THROW(rec::openRecording(s), host::OutputError);
+
+    for (const char* name : {"full.mkv", "full.gif", "full.png"}) {
+        SCOPED_TRACE(name);
+        const auto full = settings(name, {320, 240});
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 200'000;
+        setrlimit(RLIMIT_FSIZE, &small);
+        try {
+            recordShowcase(full, kKeyNs, kTailNs);
+            ADD_FAILURE() << "the recording went through";
+        } catch (const host::OutputError& e) {
+            EXPECT_NE(std::string(e.what()).find(full.file.string()), std::string::npos)
+                << e.what();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_TRUE(fs::is_empty(dir_));
+    }
+
+    auto empty = rec::openRecording(settings("empty.mp4", {320, 240}));
+    EXPECT_THROW(empty->finish(1'000'000'000), host::OutputError);
+    empty.reset();
+    EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 }  // namespace
