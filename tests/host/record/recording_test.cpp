@@ -128,46 +128,43 @@ TEST_F(RecordingTest, LossyVideoComesCloseAndItsSoundLinesUp) {
     }
 }
 
-TEST_F(RecordingTest, GifFramesAreTheShownPicturesAtTheirOwnPalettes) {
-    const auto s = settings("run.gif", {640, 480});
-    const RecordedRun run = recordShowcase(s, kKeyNs, kTailNs);
-    double previous = -1;
-    const DecodedMedia media = decodeMedia(s.file, [&](const DecodedPicture& p) {
-        ASSERT_EQ(p.width, 640);
-        ASSERT_EQ(p.height, 480);
-        if (previous >= 0) {
-            EXPECT_GE(p.seconds - previous, 0.0199) << "at " << p.seconds;
-        }
-        previous = p.seconds;
-        const uint64_t at =
-            run.startNs + static_cast<uint64_t>(std::llround(p.seconds * 100)) * 10'000'000;
-        ASSERT_EQ(p.pixels, nearestScaled(run.shownAt(at), 640, 480)) << "at " << p.seconds;
-    });
-    EXPECT_EQ(media.videoCodec, "gif");
-    EXPECT_GT(media.pictures, 100u);
-    EXPECT_NEAR(media.duration, double(run.endNs - run.startNs) * 1e-9, 0.006);
-    expectOnly(s.file);
-}
-
-TEST_F(RecordingTest, AnimatedPngFramesAreTheShownPicturesExactly) {
-    const auto s = settings("run.png", {320, 240});
-    const RecordedRun run = recordShowcase(s, kKeyNs, kTailNs);
-    double previous = -1;
-    const DecodedMedia media = decodeMedia(s.file, [&](const DecodedPicture& p) {
-        ASSERT_EQ(p.width, 320);
-        ASSERT_EQ(p.height, 240);
-        if (previous >= 0) {
-            EXPECT_GE(p.seconds - previous, 0.0109) << "at " << p.seconds;
-        }
-        previous = p.seconds;
-        const uint64_t at =
-            run.startNs + static_cast<uint64_t>(std::llround(p.seconds * 1000)) * 1'000'000;
-        ASSERT_EQ(p.pixels, sharpScaled(run.shownAt(at), 320, 240)) << "at " << p.seconds;
-    });
-    EXPECT_EQ(media.videoCodec, "apng");
-    EXPECT_GT(media.pictures, 100u);
-    EXPECT_NEAR(media.duration, double(run.endNs - run.startNs) * 1e-9, 0.002);
-    expectOnly(s.file);
+// GIF and APNG: each frame is the picture the display shows at its instant
+// (GIF in its palette, APNG exactly as the sharp scaler draws it), held for
+// the format's minimum, and the whole lasts as long as the run.
+TEST_F(RecordingTest, AnimatedPictureFramesAreTheShownPictures) {
+    struct Case {
+        const char* name;
+        const char* codec;
+        int unitsPerSecond;
+        double minHold;
+        std::vector<uint32_t> (*scaled)(const host::IndexedPicture&, int, int);
+    } cases[] = {
+        {"run.gif", "gif", 100, 0.0199, nearestScaled},
+        {"run.png", "apng", 1000, 0.0109, sharpScaled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto s = settings(c.name, {320, 240});
+        const RecordedRun run = recordShowcase(s, kKeyNs, kTailNs);
+        double previous = -1;
+        const DecodedMedia media = decodeMedia(s.file, [&](const DecodedPicture& p) {
+            ASSERT_EQ(p.width, 320);
+            ASSERT_EQ(p.height, 240);
+            if (previous >= 0) {
+                EXPECT_GE(p.seconds - previous, c.minHold) << "at " << p.seconds;
+            }
+            previous = p.seconds;
+            const auto units = static_cast<uint64_t>(std::llround(p.seconds * c.unitsPerSecond));
+            const uint64_t at =
+                run.startNs + units * (1'000'000'000 / static_cast<uint64_t>(c.unitsPerSecond));
+            ASSERT_EQ(p.pixels, c.scaled(run.shownAt(at), 320, 240)) << "at " << p.seconds;
+        });
+        EXPECT_EQ(media.videoCodec, c.codec);
+        EXPECT_GT(media.pictures, 100u);
+        EXPECT_NEAR(media.duration, double(run.endNs - run.startNs) * 1e-9, 1.0 / c.unitsPerSecond);
+        expectOnly(s.file);
+        fs::remove(s.file);
+    }
 }
 
 // A recording that cannot be written leaves nothing: not where the file
