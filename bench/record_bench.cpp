@@ -9,12 +9,13 @@
 #include <filesystem>
 #include <sstream>
 
-#include "host/front_end.h"
-#include "host/intro_run.h"
+#include "core/run_intro.h"
+#include "host/image_files.h"
 #include "host/record/record_format.h"
 #include "host/record/recording.h"
 #include "host/record/run_recording.h"
-#include "image/image_file.h"
+#include "host/text_screen.h"
+#include "machine/player.h"
 
 #ifndef INTRO_BINARY_DIR
 #define INTRO_BINARY_DIR "."
@@ -44,12 +45,8 @@ void recordShowcase(benchmark::State& state, const char* name) {
                                 ("record_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / name;
-    const intro::IntroImage image = intro::loadImageFile(INTRO_BINARY_DIR "/examples/showcase.img");
+    const intro::IntroImage image = host::loadImageFile(INTRO_BINARY_DIR "/examples/showcase.img");
     const host::DosScreen screen = host::defaultDosScreen();
-    host::Options options;
-    options.headless = true;
-    options.keyAtNs = {57'000'000'000};
-    std::ostringstream out;
     uint64_t emulatedNs = 0;
     for (auto _ : state) {
         rec::RecordSettings settings;
@@ -60,12 +57,18 @@ void recordShowcase(benchmark::State& state, const char* name) {
         rec::RunRecording recording(model, rec::openRecording(settings), rec::kDefaultTailNs);
         Feed feed(recording);
         model.setObserver(&feed);
-        const host::RunRequest request{image, screen, options, out};
-        host::prepareRun(model, request);
-        host::RunResult result;
-        host::playIntro(model, request, result);
+        model.loadTextScreen(screen.characters, screen.cursorRow, screen.cursorColumn);
+        model.scheduleKey(57'000'000'000);
+        intro::IntroImage played = image;
+        intro::Player player{played, model};
+        bool ended = false;
+        try {
+            intro::runIntro(player);
+        } catch (const pc::ProcessEnded&) {
+            ended = true;
+        }
         model.setObserver(nullptr);
-        recording.finish(model.now(), result.ended);
+        recording.finish(model.now(), ended);
         emulatedNs = recording.recordedNs();
     }
     state.counters["x_real_time"] = benchmark::Counter(

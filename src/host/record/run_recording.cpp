@@ -41,8 +41,9 @@ void RunRecording::finish(uint64_t endNs, bool ended) {
     if (ended && tailNs_ > 0) {
         stopNs = endNs + tailNs_;
         // The refreshes of the tail, each showing the final screen.
-        for (uint64_t k = model_.refreshIndex() + 1; pc::scanoutStartNs(k) < stopNs; ++k) {
-            const uint64_t t = pc::scanoutStartNs(k);
+        for (uint64_t k = model_.refreshIndex() + 1;
+             pc::pictureCompleteNs(model_.vga().mode(), k) < stopNs; ++k) {
+            const uint64_t t = pc::pictureCompleteNs(model_.vga().mode(), k);
             if (t <= endNs) continue;
             soundUntil(t);
             model_.vga().render(frame_, k);

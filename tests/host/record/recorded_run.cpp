@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <sstream>
 
-#include "host/front_end.h"
-#include "host/intro_run.h"
+#include "core/run_intro.h"
+#include "host/image_files.h"
 #include "host/record/run_recording.h"
 #include "host/sharp_scaler.h"
-#include "image/image_file.h"
+#include "host/text_screen.h"
+#include "machine/player.h"
 #include "pc/speaker_synth.h"
 
 namespace record_test {
@@ -66,31 +67,34 @@ const host::IndexedPicture& RecordedRun::shownAt(uint64_t timeNs) const {
 
 RecordedRun recordShowcase(const rec::RecordSettings& settings, uint64_t keyNs, uint64_t tailNs) {
     RecordedRun run;
-    const intro::IntroImage image = intro::loadImageFile(INTRO_BINARY_DIR "/examples/showcase.img");
+    const intro::IntroImage image = host::loadImageFile(INTRO_BINARY_DIR "/examples/showcase.img");
     const host::DosScreen screen = host::defaultDosScreen();
-    host::Options options;
-    options.headless = true;
-    options.keyAtNs = {keyNs};
-    std::ostringstream out;
     pc::PcModel model;
     rec::RunRecording recording(model, rec::openRecording(settings), tailNs);
     Capture capture(model, recording, run);
     model.setObserver(&capture);
-    const host::RunRequest request{image, screen, options, out};
-    host::prepareRun(model, request);
-    host::RunResult result;
-    host::playIntro(model, request, result);
+    model.loadTextScreen(screen.characters, screen.cursorRow, screen.cursorColumn);
+    model.scheduleKey(keyNs);
+    intro::IntroImage played = image;
+    intro::Player player{played, model};
+    bool ended = false;
+    try {
+        intro::runIntro(player);
+    } catch (const pc::ProcessEnded&) {
+        ended = true;
+    }
     model.setObserver(nullptr);
-    EXPECT_TRUE(result.ended);
+    EXPECT_TRUE(ended);
     const uint64_t endNs = model.now();
     run.endNs = endNs + tailNs;
-    for (uint64_t k = model.refreshIndex() + 1; pc::scanoutStartNs(k) < run.endNs; ++k) {
-        if (pc::scanoutStartNs(k) <= endNs) continue;
+    for (uint64_t k = model.refreshIndex() + 1;
+         pc::pictureCompleteNs(model.vga().mode(), k) < run.endNs; ++k) {
+        if (pc::pictureCompleteNs(model.vga().mode(), k) <= endNs) continue;
         model.vga().render(capture.frame_, k);
-        capture.keep(pc::scanoutStartNs(k));
+        capture.keep(pc::pictureCompleteNs(model.vga().mode(), k));
     }
     capture.finish(run.endNs);
-    recording.finish(endNs, result.ended);
+    recording.finish(endNs, ended);
     run.startNs = run.shown.front().timeNs;
     return run;
 }
