@@ -132,8 +132,10 @@ class XServer {
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, (dir / "xvfb.err").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, channel[1], 3);
+        // The read end closed first: it may be fd 3 itself, which the
+        // write end then takes.
         posix_spawn_file_actions_addclose(&actions, channel[0]);
+        posix_spawn_file_actions_adddup2(&actions, channel[1], 3);
         std::vector<std::string> args = {"Xvfb", "-displayfd",   "3",         "-screen",
                                          "0",    "1280x1024x24", "-nolisten", "tcp"};
         std::vector<char*> argv;
