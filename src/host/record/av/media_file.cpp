@@ -54,6 +54,9 @@ MediaFile::~MediaFile() { discard(); }
 
 void MediaFile::discard() {
     if (format_) {
+        // A muxer lets go of what it holds (the GIF muxer its last packet)
+        // only in its trailer: written to the file that is dropped anyway.
+        if (begun_) av_write_trailer(format_);
         if (format_->pb) avio_closep(&format_->pb);
         avformat_free_context(format_);
         format_ = nullptr;
@@ -92,6 +95,7 @@ void MediaFile::write(AVPacket& packet, AVStream& stream, AVRational timeBase) {
 
 void MediaFile::finish() {
     if (!begun_) failWith(name_, "nothing was recorded");
+    begun_ = false;  // the trailer is written once, whatever it gives
     check(av_write_trailer(format_), name_, "trailer");
     avio_flush(format_->pb);
     if (format_->pb->error < 0) check(format_->pb->error, name_, "writing");
