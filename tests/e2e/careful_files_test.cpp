@@ -550,7 +550,9 @@ TEST_F(CarefulFiles, ARunCommitsItsOutputsTogetherOrNone) {
     end = e2e::runTool(
         kIntroplay,
         {kRun, "--key-at", "9", "--screenshot", "3:disk/a.png", "--screenshot", "4:disk/b.png",
-         "--screenshot", "5:disk/c.png", "--screenshot", "6:disk/d.png"},
+         "--screenshot", "5:disk/c.png", "--screenshot", "6:disk/d.png", "--screenshot",
+         "6.5:disk/e.png", "--screenshot", "7:disk/f.png", "--screenshot", "7.5:disk/g.png",
+         "--screenshot", "8:disk/h.png"},
         work_, root_ / "capture");
     EXPECT_EQ(end.code, 2);
     EXPECT_NE(end.err.find(": cannot be written (No space left on device)\n"), std::string::npos)
