@@ -99,26 +99,28 @@ export function makePage(image, out, ...extra) {
   return out;
 }
 
-// A PNG as the player and the browser write them (8-bit RGB or RGBA):
-// {width, height, rgb}.
+// A PNG as the player and the browser write them (8-bit RGB or RGBA, or
+// indexed at 1 to 8 bits a pixel): {width, height, rgb}.
 export function readPng(file) {
   return readPngBytes(readFileSync(file));
 }
 
 export function readPngBytes(bytes) {
-  let width = 0, height = 0, colourType = 0;
+  let width = 0, height = 0, depth = 8, colourType = 0, palette = null;
   const data = [];
   for (let at = 8; at < bytes.length;) {
     const length = bytes.readUInt32BE(at);
     const type = bytes.toString("ascii", at + 4, at + 8);
     const body = bytes.subarray(at + 8, at + 8 + length);
-    if (type === "IHDR") [width, height, colourType] = [body.readUInt32BE(0), body.readUInt32BE(4), body[9]];
+    if (type === "IHDR") [width, height, depth, colourType] = [body.readUInt32BE(0), body.readUInt32BE(4), body[8], body[9]];
+    if (type === "PLTE") palette = body;
     if (type === "IDAT") data.push(body);
     at += 12 + length;
   }
-  const channels = colourType === 6 ? 4 : 3;
+  const indexed = colourType === 3;
+  const channels = indexed ? 1 : colourType === 6 ? 4 : 3;
   const raw = inflateSync(Buffer.concat(data));
-  const stride = width * channels;
+  const stride = indexed ? Math.ceil((width * depth) / 8) : width * channels;
   const rgb = Buffer.alloc(width * height * 3);
   let previous = Buffer.alloc(stride);
   for (let y = 0; y < height; y++) {
@@ -135,7 +137,15 @@ export function readPngBytes(bytes) {
       const predicted = [0, a, b, (a + b) >> 1, 0][filter] ?? 0;
       line[x] = (line[x] + (filter === 4 ? paeth() : predicted)) & 0xff;
     }
-    for (let x = 0; x < width; x++) line.copy(rgb, (y * width + x) * 3, x * channels, x * channels + 3);
+    for (let x = 0; x < width; x++) {
+      if (indexed) {
+        const bit = x * depth;
+        const index = (line[bit >> 3] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
+        palette.copy(rgb, (y * width + x) * 3, index * 3, index * 3 + 3);
+      } else {
+        line.copy(rgb, (y * width + x) * 3, x * channels, x * channels + 3);
+      }
+    }
     previous = line;
   }
   return { width, height, rgb };
