@@ -11,8 +11,10 @@
 // retrace (bus_costs.h), and each of its 400 visible lines shows video memory,
 // the DAC, the screen-off bit, the character generator and the mode as they
 // are when the beam starts that line. A refresh's picture is complete at the
-// end of its last visible line. Before refresh 0's is complete, the picture
-// is the display the player starts on.
+// end of its last visible line, in both forms of pc::Frame (RGB, and the
+// indexed form with whether it is exact). Before refresh 0's is complete, the
+// picture is the display as it stands when refresh 0 begins (the screen the
+// player starts on), drawn if refresh 0's picture is wanted.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +35,8 @@ class Observer {
     // Refresh `index` (from 0) begins, with its vertical retrace: should its
     // picture be drawn? A picture not drawn is never complete, and the latest
     // complete picture stays the one before. Drawing costs one pass over the
-    // picture; say no when nothing will look at it.
+    // picture; say no when nothing will look at it. With no observer, every
+    // picture is drawn.
     virtual bool wantsPicture(uint64_t /*index*/) { return true; }
     // The picture of refresh `index` is complete at timeNs, the end of its
     // last visible line (scan line 436): every line shows the display as it
