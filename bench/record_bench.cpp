@@ -1,21 +1,19 @@
 // How fast a whole run records: the showcase intro, a key at 57 s, its exit
 // fade and the 2 s hold of the final screen (60 s of emulated time), into each
-// format at its default size. Real time over host time is "x_real_time".
+// format at its default size, as `introplay --headless --record` records it.
+// Real time over host time is "x_real_time".
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
-#include "core/run_intro.h"
 #include "host/image_files.h"
-#include "host/record/record_format.h"
-#include "host/record/recording.h"
-#include "host/record/run_recording.h"
+#include "host/record/record_options.h"
+#include "host/record/session_recording.h"
+#include "host/session.h"
 #include "host/text_screen.h"
-#include "machine/player.h"
 
 #ifndef INTRO_BINARY_DIR
 #define INTRO_BINARY_DIR "."
@@ -24,18 +22,6 @@
 namespace {
 
 namespace rec = host::record;
-
-class Feed : public pc::Observer {
-   public:
-    explicit Feed(rec::RunRecording& recording) : recording_(recording) {}
-    void onRefresh(uint64_t t, uint64_t index) override { recording_.onRefresh(t, index); }
-    void onSpeaker(uint64_t t, uint8_t gate, uint16_t divisor) override {
-        recording_.onSpeaker(t, gate, divisor);
-    }
-
-   private:
-    rec::RunRecording& recording_;
-};
 
 void recordShowcase(benchmark::State& state, const char* name) {
     // RECORD_BENCH_KEEP=DIR keeps the files there, to look at.
@@ -46,29 +32,15 @@ void recordShowcase(benchmark::State& state, const char* name) {
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / name;
     const intro::IntroImage image = host::loadImageFile(INTRO_BINARY_DIR "/examples/showcase.img");
-    const host::DosScreen screen = host::defaultDosScreen();
     uint64_t emulatedNs = 0;
     for (auto _ : state) {
-        rec::RecordSettings settings;
-        settings.file = file;
-        settings.format = rec::recordFormatFor(file);
-        settings.size = rec::defaultRecordSize(settings.format);
-        pc::PcModel model;
-        rec::RunRecording recording(model, rec::openRecording(settings), rec::kDefaultTailNs);
-        Feed feed(recording);
-        model.setObserver(&feed);
-        model.loadTextScreen(screen.characters, screen.cursorRow, screen.cursorColumn);
-        model.scheduleKey(57'000'000'000);
-        intro::IntroImage played = image;
-        intro::Player player{played, model};
-        bool ended = false;
-        try {
-            intro::runIntro(player);
-        } catch (const pc::ProcessEnded&) {
-            ended = true;
-        }
-        model.setObserver(nullptr);
-        recording.finish(model.now(), ended);
+        host::Session session(image, host::defaultDosScreen());
+        session.scheduleKey(57'000'000'000);
+        rec::SessionRecording recording(session.model(), rec::defaultRecordSettings(file));
+        session.addObserver(recording, rec::SessionRecording::kWants);
+        session.runUntil(host::Session::kForever);
+        recording.finish(session.now(), session.ended());
+        recording.output().commit();
         emulatedNs = recording.recordedNs();
     }
     state.counters["x_real_time"] = benchmark::Counter(
@@ -83,23 +55,14 @@ void recordShowcase(benchmark::State& state, const char* name) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(recordShowcase, mp4, "showcase.mp4")
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK_CAPTURE(recordShowcase, gif, "showcase.gif")
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK_CAPTURE(recordShowcase, webm, "showcase.webm")
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK_CAPTURE(recordShowcase, mkv, "showcase.mkv")
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK_CAPTURE(recordShowcase, apng, "showcase.png")
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime()
-    ->Iterations(1);
+#define RECORD_BENCH(format, file)                  \
+    BENCHMARK_CAPTURE(recordShowcase, format, file) \
+        ->Unit(benchmark::kSecond)                  \
+        ->UseRealTime()                             \
+        ->Iterations(1)
+
+RECORD_BENCH(mp4, "showcase.mp4");
+RECORD_BENCH(gif, "showcase.gif");
+RECORD_BENCH(webm, "showcase.webm");
+RECORD_BENCH(mkv, "showcase.mkv");
+RECORD_BENCH(apng, "showcase.png");

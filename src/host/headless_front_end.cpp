@@ -5,6 +5,7 @@
 
 #include "host/front_end.h"
 #include "host/headless_recorder.h"
+#include "host/record/progress_line.h"
 
 namespace host {
 
@@ -17,9 +18,12 @@ class HeadlessFrontEnd : public FrontEnd {
         const std::unique_ptr<Session> session = startSession(request);
         HeadlessRecorder recorder(session->model(), o, request.out);
         session->addObserver(recorder, recorder.wants());
+        const std::unique_ptr<record::ProgressLine> progress = record::progressOnTerminal(o);
+        if (progress) session->addObserver(*progress);
         session->runUntil(o.untilNs.value_or(Session::kForever));
         const uint64_t endNs = session->now();
         recorder.finish(endNs, session->ended(), session->returnCode());
+        if (progress) progress->finish(recorder.recordedNs());
         return resultOf(*session, endNs);
     }
 };

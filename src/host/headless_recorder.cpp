@@ -11,12 +11,20 @@ HeadlessRecorder::HeadlessRecorder(const pc::PcModel& model, const Options& opti
     : model_(model), out_(out), shots_(options.screenshots), textScreen_(options.textScreen) {
     if (options.wav) wav_.emplace(*options.wav, kSampleRate);
     if (options.events) events_.emplace(*options.events);
+    if (options.record.file)
+        recording_ = std::make_unique<record::SessionRecording>(
+            model, record::recordSettingsFor(options.record));
 }
 
 // A screenshot at T shows the picture complete by T: that of a refresh that
 // began less than two refreshes before T (two of mode 13h's, the longer).
-bool HeadlessRecorder::wantsPicture(uint64_t /*index*/) {
+bool HeadlessRecorder::wantsPicture(uint64_t index) {
+    if (recording_ && recording_->wantsPicture(index)) return true;
     return shots_.anyBefore(model_.now() + pc::refreshStartNs(0x13, 2));
+}
+
+void HeadlessRecorder::onRefresh(uint64_t timeNs, uint64_t index) {
+    if (recording_) recording_->onRefresh(timeNs, index);
 }
 
 // No picture completes between fromNs and toNs: the one standing now is the
@@ -31,6 +39,7 @@ void HeadlessRecorder::shoot(const ScreenshotRequest& request, const pc::Frame& 
 
 void HeadlessRecorder::onSound(std::span<const int16_t> samples) {
     if (wav_) wav_->add(samples);
+    if (recording_) recording_->onSound(samples);
 }
 
 void HeadlessRecorder::onSpeaker(uint64_t timeNs, uint8_t gate, uint16_t divisor) {
@@ -76,12 +85,17 @@ void HeadlessRecorder::finish(uint64_t endNs, bool ended, uint8_t code) {
     }
     std::vector<AtomicOutput*> outputs;
     for (const auto& shot : shotFiles_) outputs.push_back(shot.get());
+    if (recording_) {
+        recording_->finish(endNs, ended);
+        outputs.push_back(&recording_->output());
+    }
     if (wav_) {
         wav_->finish();
         outputs.push_back(&wav_->output());
     }
     if (events_) {
-        if (ended) events_->end(endNs, code);
+        if (ended)
+            events_->end(endNs, code);
         else
             events_->stop(endNs);
         events_->finish();

@@ -1,7 +1,8 @@
 // The recorder: watches a run and writes what was asked for, as the timeline
 // reaches it. Pictures are drawn only for the refreshes a screenshot may
-// show; sound and events stream to their files, so memory stays flat however
-// long the run. Standard output gets what the player writes through DOS.
+// show (every refresh for --record); sound, events and the recording stream
+// to their files, so memory stays flat however long the run. Standard output
+// gets what the player writes through DOS.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "host/atomic_output.h"
 #include "host/event_log.h"
 #include "host/options.h"
+#include "host/record/session_recording.h"
 #include "host/screenshot_schedule.h"
 #include "host/session.h"
 #include "host/wav_writer.h"
@@ -27,11 +29,12 @@ class HeadlessRecorder : public SessionObserver {
     // `model` is the run's, for the screenshots.
     HeadlessRecorder(const pc::PcModel& model, const Options& options, std::ostream& out);
 
-    // What it needs the Session to render: the sound, for --wav.
-    Session::Wants wants() const { return {false, wav_.has_value()}; }
+    // What it needs the Session to render: the sound, for --wav and --record.
+    Session::Wants wants() const { return {false, wav_.has_value() || recording_ != nullptr}; }
 
     bool wantsPicture(uint64_t index) override;
     void onAdvance(uint64_t fromNs, uint64_t toNs) override;
+    void onRefresh(uint64_t timeNs, uint64_t index) override;
     void onSound(std::span<const int16_t> samples) override;
     void onSpeaker(uint64_t timeNs, uint8_t gate, uint16_t divisor) override;
     void onModeSet(uint64_t timeNs, uint8_t mode) override;
@@ -46,6 +49,8 @@ class HeadlessRecorder : public SessionObserver {
     // for --text-screen), none is: throws OutputError and leaves every file
     // at the outputs' paths as it was.
     void finish(uint64_t endNs, bool ended, uint8_t code);
+    // How far --record has come in emulated time (its tail included).
+    uint64_t recordedNs() const { return recording_ ? recording_->recordedNs() : model_.now(); }
 
    private:
     void shoot(const ScreenshotRequest& request, const pc::Frame& picture);
@@ -57,6 +62,7 @@ class HeadlessRecorder : public SessionObserver {
     std::optional<WavWriter> wav_;
     std::optional<EventLog> events_;
     std::optional<std::filesystem::path> textScreen_;
+    std::unique_ptr<record::SessionRecording> recording_;
     pc::Frame frame_;
 };
 

@@ -56,6 +56,16 @@ uint8_t nearest(uint32_t colour, const IndexedPicture& picture) {
 void indexFrame(const pc::Frame& frame, IndexedPicture& out) {
     out.width = frame.width;
     out.height = frame.height;
+    // A graphics picture drawn with one palette throughout is already its
+    // indices into the DAC's colours.
+    if (frame.indexedExact && !frame.textMode && frame.colours.size() == 256 &&
+        frame.indices.size() == frame.pixels.size()) {
+        out.pixels = frame.indices;
+        for (size_t i = 0; i < 256; ++i) out.palette[i] = frame.colours[i] & 0xFFFFFF;
+        out.colours = 256;
+        out.exact = true;
+        return;
+    }
     out.pixels.resize(frame.pixels.size());
     out.colours = 0;
     out.exact = true;

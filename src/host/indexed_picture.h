@@ -23,8 +23,9 @@ struct IndexedPicture {
     bool exact = false;                 // every pixel is palette[index]
 };
 
-// The frame's colours in the order they first appear, and its pixels as
-// indices into them.
+// The frame as indices into a palette: its own indexed form where that is
+// exact (a graphics picture: the DAC's 256 colours, some of them alike),
+// else its colours in the order they first appear.
 void indexFrame(const pc::Frame& frame, IndexedPicture& out);
 
 // Taps that keep a scaled picture in its palette: output pixel i shows source

@@ -18,7 +18,8 @@ constexpr double kMaxSeconds = 1e7;
 
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
-// A whole number from `lowest` to `highest`, in plain decimal digits.
+}  // namespace
+
 int parseWhole(const std::string& text, const std::string& option, int lowest, int highest) {
     int number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -30,8 +31,6 @@ int parseWhole(const std::string& text, const std::string& option, int lowest, i
               std::to_string(highest) + ")");
     return number;
 }
-
-}  // namespace
 
 uint64_t parseSeconds(const std::string& text, const std::string& option) {
     // Plain decimal only: no sign, no hexadecimal, no "inf" or "nan", which
@@ -92,6 +91,8 @@ void declare(cli::Command& c, Options& o, bool& volumeGiven) {
              "JSON Lines, one event a line: mode sets, speaker changes, keys taken and the end",
              o.events);
 
+    record::declareRecordOptions(c, o.record);
+
     c.group("The window");
     c.flag("--fullscreen", o.fullscreen, "start in fullscreen (F11 or Alt+Enter toggles it)");
     c.option("--scale", "N", "the window at N times 320 x 240 (1 to 16)",
@@ -116,8 +117,8 @@ void declare(cli::Command& c, Options& o, bool& volumeGiven) {
 
     c.footer(
         "Emulated time 0 is the start of the player; times are seconds, as in 1.5 or 20. "
-        "F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot, any other key goes to the "
-        "intro.\n\n"
+        "F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot, F9 starts and stops a "
+        "recording (introplay-NNNN.mp4), any other key goes to the intro.\n\n"
         "Exit status: 0 when the intro ended, --until stopped it or the window was closed; 1 when "
         "--check found broken limits; 2 for a usage error or a file that cannot be read, is not an "
         "image or cannot be written, with one line on standard error that names the file and the "
@@ -156,7 +157,7 @@ Options parseOptions(const std::vector<std::string>& args) {
     if (o.check || o.writeImage) {
         const char* what = o.check ? "--check" : "--write-image";
         const bool recording = !o.keyAtNs.empty() || o.untilNs || !o.screenshots.empty() || o.wav ||
-                               o.textScreen || o.dosScreen || o.events;
+                               o.textScreen || o.dosScreen || o.events || o.record.file;
         if (recording)
             usage(std::string(what) + " does not play the intro; leave out the options of a run");
     }
@@ -165,7 +166,7 @@ Options parseOptions(const std::vector<std::string>& args) {
             "--fullscreen, --scale, --no-aspect, --volume and --mute are for the window; "
             "leave them out with --headless");
     if (o.reload && (o.headless || !o.image || o.untilNs || !o.screenshots.empty() || o.wav ||
-                     o.events || o.textScreen))
+                     o.events || o.textScreen || o.record.file))
         usage("--reload plays an IMAGE file in the window, and takes no --until and no outputs");
     if (o.untilNs) {
         for (const auto& shot : o.screenshots) {
@@ -173,6 +174,7 @@ Options parseOptions(const std::vector<std::string>& args) {
                 usage("--screenshot " + shot.file.string() + ": its time lies after --until");
         }
     }
+    record::checkRecordOptions(o);
     return o;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/command_line.h"
+#include "host/record/record_options.h"
 
 namespace host {
 
@@ -26,6 +27,7 @@ struct Options {
     std::optional<std::filesystem::path> textScreen;
     std::optional<std::filesystem::path> dosScreen;
     std::optional<std::filesystem::path> events;
+    RecordOptions record;  // --record and the options that go with it
     std::optional<std::filesystem::path> writeImage;
     bool check = false;
     // The window player's own options.
@@ -47,6 +49,10 @@ struct Options {
 
 // The arguments after the program name. Throws UsageError.
 Options parseOptions(const std::vector<std::string>& args);
+
+// A whole number from `lowest` to `highest` in plain decimal digits, as
+// given for `option`. Throws UsageError naming it.
+int parseWhole(const std::string& text, const std::string& option, int lowest, int highest);
 
 // Emulated seconds as given on the command line ("1.5", "20", "0.25e1"),
 // to nanoseconds, rounded to the nearest. Throws UsageError naming `option`.

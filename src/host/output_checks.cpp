@@ -101,6 +101,7 @@ std::vector<NamedFile> introplayOutputs(const Options& o) {
     if (o.wav) files.push_back({"--wav", *o.wav});
     if (o.textScreen) files.push_back({"--text-screen", *o.textScreen});
     if (o.events) files.push_back({"--events", *o.events});
+    if (o.record.file) files.push_back({"--record", *o.record.file});
     if (o.writeImage) files.push_back({"--write-image", *o.writeImage});
     return files;
 }

@@ -9,4 +9,6 @@ std::unique_ptr<Recording> openRecording(const RecordSettings&) {
         "--record is not built in: FFmpeg's libraries were missing when introplay was built");
 }
 
+bool recordingBuiltIn() { return false; }
+
 }  // namespace host::record

@@ -128,6 +128,7 @@ PlayerKey playerKey(SDL_Scancode key, uint16_t modifiers) {
     if ((key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) && (modifiers & KMOD_ALT))
         return PlayerKey::ToggleFullscreen;
     if (key == SDL_SCANCODE_F12) return PlayerKey::Screenshot;
+    if (key == SDL_SCANCODE_F9) return PlayerKey::Record;
     return PlayerKey::None;
 }
 

@@ -16,7 +16,7 @@
 namespace host::window {
 
 // What the player itself does with a key; such keys never reach the intro.
-enum class PlayerKey { None, ToggleFullscreen, Screenshot };
+enum class PlayerKey { None, ToggleFullscreen, Screenshot, Record };
 
 PlayerKey playerKey(SDL_Scancode key, uint16_t modifiers);
 

@@ -13,9 +13,9 @@ constexpr const char* kPrefix = "introplay-";
 constexpr const char* kSuffix = ".png";
 constexpr long kHighest = 999999;
 
-// The number in a name introplay-<digits>.png, or -1.
-long numberIn(const std::string& name) {
-    const std::string prefix = kPrefix, suffix = kSuffix;
+// The number in a name introplay-<digits><suffix>, or -1.
+long numberIn(const std::string& name, const std::string& suffix) {
+    const std::string prefix = kPrefix;
     if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return -1;
@@ -26,15 +26,20 @@ long numberIn(const std::string& name) {
 }  // namespace
 
 std::filesystem::path nextScreenshotPath(const std::filesystem::path& directory) {
+    return nextNumberedPath(directory, kSuffix);
+}
+
+std::filesystem::path nextNumberedPath(const std::filesystem::path& directory,
+                                       const std::string& suffix) {
     long highest = 0;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
-        highest = std::max(highest, numberIn(it->path().filename().string()));
+        highest = std::max(highest, numberIn(it->path().filename().string(), suffix));
     if (highest >= kHighest)
-        throw OutputError((directory / kPrefix).string() + "*" + kSuffix + ": no screenshot number is left");
+        throw OutputError((directory / kPrefix).string() + "*" + suffix + ": no number is left");
     std::string number = std::to_string(highest + 1);
     if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
-    return directory / (std::string(kPrefix) + number + kSuffix);
+    return directory / (std::string(kPrefix) + number + suffix);
 }
 
 std::filesystem::path saveScreenshot(const std::filesystem::path& directory, const pc::Frame& frame) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "pc/frame.h"
 
@@ -11,6 +12,9 @@ namespace host::window {
 // introplay-NNNN.png in `directory`, one past the highest number already
 // there (0001 in a directory with none), so the names follow the order taken.
 std::filesystem::path nextScreenshotPath(const std::filesystem::path& directory);
+// The same for another kind of file: introplay-NNNN<suffix> (F9's ".mp4").
+std::filesystem::path nextNumberedPath(const std::filesystem::path& directory,
+                                       const std::string& suffix);
 
 // Writes the frame there; returns the path. Throws OutputError.
 std::filesystem::path saveScreenshot(const std::filesystem::path& directory, const pc::Frame& frame);

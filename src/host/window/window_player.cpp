@@ -20,13 +20,15 @@ WindowPlayer::WindowPlayer(SdlVideo& video, SdlAudio* audio, int volume, std::os
       volume_(volume),
       messages_(messages),
       clock_([this](const SDL_Event& e) { handle(e); }),
-      pacer_(clock_) {
+      pacer_(clock_),
+      recordingKey_(std::filesystem::current_path(), messages) {
     if (audio_) feeder_.emplace(*audio_);
 }
 
 void WindowPlayer::watch(Session& session) {
     session.setFrontEndWants({true, audio_ != nullptr});
     session.addObserver(keyTiming_);
+    recordingKey_.watch(session);
     // A run that takes over from another shows its picture even where its
     // time is the one shown last.
     shownTimeNs_ = UINT64_MAX;
@@ -65,7 +67,16 @@ void WindowPlayer::enterKeys(Session& session) {
     pendingKeys_.clear();
 }
 
+void WindowPlayer::finish(const Session& session) {
+    stats_.keys = session.keys();
+    recordingKey_.finish();
+}
+
 void WindowPlayer::present(const Session& session) {
+    if (recordAsked_) {
+        recordAsked_ = false;
+        recordingKey_.toggle();
+    }
     if (screenshotAsked_) {
         screenshotAsked_ = false;
         screenshot(session);
@@ -112,6 +123,9 @@ void WindowPlayer::handle(const SDL_Event& event) {
                     return;
                 case PlayerKey::Screenshot:
                     if (!event.key.repeat) screenshotAsked_ = true;
+                    return;
+                case PlayerKey::Record:
+                    if (!event.key.repeat) recordAsked_ = true;
                     return;
                 case PlayerKey::None:
                     break;

@@ -1,6 +1,6 @@
 // The window's loop over a Session, a step a picture: handle the window's
 // events (keys become keystrokes, F11 and Alt+Enter toggle fullscreen, F12
-// saves a screenshot), play the run up to its next picture, wait until the
+// saves a screenshot, F9 starts and stops a recording), play the run up to its next picture, wait until the
 // wall clock reaches that moment, show the picture and give its sound to the
 // audio device. Every SDL call is made here, on the front end's stack,
 // between two slices of the run.
@@ -15,6 +15,7 @@
 #include "host/session.h"
 #include "host/window/audio_feeder.h"
 #include "host/window/pacer.h"
+#include "host/window/recording_key.h"
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_clock.h"
 #include "host/window/sdl_video.h"
@@ -47,8 +48,9 @@ class WindowPlayer {
     // comes first. False once the window has been closed (the step then
     // plays nothing).
     bool step(Session& session, uint64_t untilNs = Session::kForever);
-    // The run is over: its keys go into the stats.
-    void finish(const Session& session) { stats_.keys = session.keys(); }
+    // The run is over: its keys go into the stats, and an F9 recording is
+    // finished.
+    void finish(const Session& session);
     // A step in which no emulated time passes (a paused run): the window's
     // events are handled and the picture is kept on screen, for about a
     // refresh of wall time. False once the window has been closed.
@@ -88,6 +90,8 @@ class WindowPlayer {
     std::vector<uint16_t> pendingKeys_;
     bool closed_ = false;
     bool screenshotAsked_ = false;
+    bool recordAsked_ = false;
+    RecordingKey recordingKey_;
     HostKeys hostKeys_;
     uint64_t shownTimeNs_ = UINT64_MAX;  // of the picture shown last
     WindowStats stats_;

@@ -161,6 +161,22 @@ DecodedMedia decodeMedia(const std::filesystem::path& file,
     return out;
 }
 
+long bestLag(const std::vector<int16_t>& recorded, const std::vector<int16_t>& reference,
+             uint64_t first, long range) {
+    long best = 0;
+    double bestScore = -1e300;
+    for (long lag = -range; lag <= range; ++lag) {
+        double score = 0;
+        for (size_t i = 0; i < recorded.size(); ++i) {
+            const long j = static_cast<long>(first + i) + lag;
+            if (j >= 0 && j < static_cast<long>(reference.size()))
+                score += double(recorded[i]) * reference[static_cast<size_t>(j)];
+        }
+        if (score > bestScore) bestScore = score, best = lag;
+    }
+    return best;
+}
+
 double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     if (a.size() != b.size() || a.empty()) return 0;
     double squared = 0;

@@ -34,6 +34,11 @@ struct DecodedMedia {
 DecodedMedia decodeMedia(const std::filesystem::path& file,
                          const std::function<void(const DecodedPicture&)>& onPicture = {});
 
+// The lag, in samples within +-range, at which `recorded` best matches
+// `reference` from its sample `first` on (the peak of their cross-correlation).
+long bestLag(const std::vector<int16_t>& recorded, const std::vector<int16_t>& reference,
+             uint64_t first = 0, long range = 480);
+
 // The peak signal-to-noise ratio of `b` against `a` (same size), in dB over
 // every sample; 99 when they are equal.
 double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);

@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 
-#include "core/run_intro.h"
 #include "host/image_files.h"
-#include "host/record/run_recording.h"
+#include "host/record/session_recording.h"
+#include "host/session.h"
 #include "host/sharp_scaler.h"
 #include "host/text_screen.h"
-#include "machine/player.h"
-#include "pc/speaker_synth.h"
+#include "pc/timeline.h"
 
 namespace record_test {
 
@@ -19,83 +17,74 @@ namespace rec = host::record;
 
 namespace {
 
-class Capture : public pc::Observer {
+// Every picture of the run and its sound, as the display and --wav give them.
+class Capture : public host::SessionObserver {
    public:
-    Capture(pc::PcModel& model, rec::RunRecording& recording, RecordedRun& run)
-        : model_(model), recording_(recording), run_(run) {
-        synth_.change(0, model.port61() & 3, model.speakerDivisor());
-    }
-    void onRefresh(uint64_t t, uint64_t index) override {
-        recording_.onRefresh(t, index);
-        model_.renderFrame(frame_);
-        keep(t);
-    }
-    void onSpeaker(uint64_t t, uint8_t gate, uint16_t divisor) override {
-        recording_.onSpeaker(t, gate, divisor);
-        synth_.change(t, gate, divisor);
+    Capture(const pc::PcModel& model, RecordedRun& run) : model_(model), run_(run) {}
+    bool wantsPicture(uint64_t) override { return true; }
+    void onRefresh(uint64_t t, uint64_t) override { keep(t, model_.picture()); }
+    void onSound(std::span<const int16_t> samples) override {
+        run_.wav.insert(run_.wav.end(), samples.begin(), samples.end());
     }
     // A picture shown from t on.
-    void keep(uint64_t t) {
-        host::indexFrame(frame_, indexed_);
+    void keep(uint64_t t, const pc::Frame& frame) {
+        host::indexFrame(frame, indexed_);
+        const host::IndexedPicture* last = run_.pictures.empty() ? nullptr : &run_.pictures.back();
         const bool same =
-            !run_.pictures.empty() && run_.pictures.back().pixels == indexed_.pixels &&
-            run_.pictures.back().width == indexed_.width &&
+            last && last->pixels == indexed_.pixels && last->width == indexed_.width &&
             std::equal(indexed_.palette.begin(), indexed_.palette.begin() + indexed_.colours,
-                       run_.pictures.back().palette.begin());
+                       last->palette.begin());
         if (!same) run_.pictures.push_back(indexed_);
         run_.shown.push_back({t, run_.pictures.size() - 1});
     }
-    void finish(uint64_t endNs) { synth_.renderUntil(endNs, run_.wav); }
-    pc::Frame frame_;
 
    private:
-    pc::PcModel& model_;
-    rec::RunRecording& recording_;
+    const pc::PcModel& model_;
     RecordedRun& run_;
-    pc::SpeakerSynth synth_{48000};
     host::IndexedPicture indexed_;
 };
 
 }  // namespace
 
 const host::IndexedPicture& RecordedRun::shownAt(uint64_t timeNs) const {
+    // A picture complete within a microsecond after an instant counts as shown.
     auto it = std::upper_bound(shown.begin(), shown.end(), timeNs + 1000,
                                [](uint64_t t, const Shown& s) { return t < s.timeNs; });
     if (it != shown.begin()) --it;
     return pictures[it->picture];
 }
 
-RecordedRun recordShowcase(const rec::RecordSettings& settings, uint64_t keyNs, uint64_t tailNs) {
+RecordedRun recordShowcase(const rec::RecordSettings& settings, uint64_t keyNs) {
     RecordedRun run;
     const intro::IntroImage image = host::loadImageFile(INTRO_BINARY_DIR "/examples/showcase.img");
-    const host::DosScreen screen = host::defaultDosScreen();
-    pc::PcModel model;
-    rec::RunRecording recording(model, rec::openRecording(settings), tailNs);
-    Capture capture(model, recording, run);
-    model.setObserver(&capture);
-    model.loadTextScreen(screen.characters, screen.cursorRow, screen.cursorColumn);
-    model.scheduleKey(keyNs);
-    intro::IntroImage played = image;
-    intro::Player player{played, model};
-    bool ended = false;
-    try {
-        intro::runIntro(player);
-    } catch (const pc::ProcessEnded&) {
-        ended = true;
+    host::Session session(image, host::defaultDosScreen());
+    session.scheduleKey(keyNs);
+    rec::SessionRecording recording(session.model(), settings);
+    Capture capture(session.model(), run);
+    session.addObserver(recording, rec::SessionRecording::kWants);
+    session.addObserver(capture, {false, true});
+    // The display the run starts on, shown until the first refresh's picture.
+    pc::Frame frame;
+    session.model().vga().render(frame, 0);
+    capture.keep(0, frame);
+    session.runUntil(host::Session::kForever);
+    EXPECT_TRUE(session.ended());
+    const uint64_t endNs = session.now();
+    recording.finish(endNs, true);
+    recording.output().commit();
+
+    // The refreshes of the tail: the final screen, drawn whole at each (the
+    // cursor blinks).
+    const pc::PcModel& model = session.model();
+    run.endNs = endNs + settings.tailNs;
+    const uint64_t next = model.nextPictureNs();
+    const uint64_t index = model.refreshIndex() + (next == model.scanLineStartNs(437) ? 0 : 1);
+    for (uint64_t k = 0;; ++k) {
+        const uint64_t t = pc::later({next, 0}, pc::scanLineLength(model.vga().mode()), k * 449).ns;
+        if (t >= run.endNs) break;
+        model.vga().render(frame, index + k);
+        capture.keep(t, frame);
     }
-    model.setObserver(nullptr);
-    EXPECT_TRUE(ended);
-    const uint64_t endNs = model.now();
-    run.endNs = endNs + tailNs;
-    for (uint64_t k = model.refreshIndex() + 1;
-         pc::pictureCompleteNs(model.vga().mode(), k) < run.endNs; ++k) {
-        if (pc::pictureCompleteNs(model.vga().mode(), k) <= endNs) continue;
-        model.vga().render(capture.frame_, k);
-        capture.keep(pc::pictureCompleteNs(model.vga().mode(), k));
-    }
-    capture.finish(run.endNs);
-    recording.finish(endNs, ended);
-    run.startNs = run.shown.front().timeNs;
     return run;
 }
 

@@ -2,6 +2,8 @@
 // exactly the display's pictures (scaled as the format scales) and the
 // speaker's samples, the lossy ones come close and line up, and every format
 // keeps one frame size through the switches of screen.
+#include "host/record/recording.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -42,6 +44,7 @@ class RecordingTest : public ::testing::Test {
         s.file = dir_ / name;
         s.format = rec::recordFormatFor(s.file);
         s.size = size;
+        s.tailNs = kTailNs;
         return s;
     }
     // Nothing but the recording is left in the directory.
@@ -52,53 +55,30 @@ class RecordingTest : public ::testing::Test {
     fs::path dir_;
 };
 
-// The sound a recording holds is the --wav's from the first picture's instant.
-void expectSameSound(const DecodedMedia& media, const RecordedRun& run, size_t frames,
-                     rec::Rate rate) {
-    const uint64_t first = rec::nearestSample(run.startNs);
-    const uint64_t end = rec::nearestSample(run.startNs + rec::unitsToNs(frames, rate));
-    ASSERT_EQ(media.samples.size(), end - first);
-    // Past the run's end (the last frame's last moments), silence.
-    for (size_t i = 0; i < media.samples.size(); ++i)
-        ASSERT_EQ(media.samples[i], first + i < run.wav.size() ? run.wav[first + i] : 0)
-            << "sample " << i;
-}
-
-// The lag (in samples) at which the recorded sound best matches the --wav's.
-long bestLag(const std::vector<int16_t>& recorded, const std::vector<int16_t>& wav,
-             uint64_t first) {
-    long best = 0;
-    double bestScore = -1e300;
-    for (long lag = -480; lag <= 480; ++lag) {
-        double score = 0;
-        for (size_t i = 0; i < recorded.size(); ++i) {
-            const long j = static_cast<long>(first + i) + lag;
-            if (j >= 0 && j < static_cast<long>(wav.size()))
-                score += double(recorded[i]) * wav[static_cast<size_t>(j)];
-        }
-        if (score > bestScore) bestScore = score, best = lag;
-    }
-    return best;
-}
+// Frame n of a video is at n refreshes of the display from the run's start.
+uint64_t frameNs(size_t n) { return rec::unitsToNs(n, rec::kDisplayRate); }
 
 TEST_F(RecordingTest, LosslessVideoHoldsEveryRefreshAndSampleExactly) {
     const auto s = settings("run.mkv", {320, 240});
-    const RecordedRun run = recordShowcase(s, kKeyNs, kTailNs);
+    const RecordedRun run = recordShowcase(s, kKeyNs);
     size_t index = 0;
     const DecodedMedia media = decodeMedia(s.file, [&](const DecodedPicture& p) {
         ASSERT_EQ(p.width, 320);
         ASSERT_EQ(p.height, 240);
-        const auto& expected = run.shownAt(run.startNs + rec::unitsToNs(index, rec::kDisplayRate));
-        ASSERT_EQ(p.pixels, sharpScaled(expected, 320, 240)) << "frame " << index;
+        ASSERT_EQ(p.pixels, sharpScaled(run.shownAt(frameNs(index)), 320, 240))
+            << "frame " << index;
         ++index;
     });
     EXPECT_EQ(media.videoCodec, "ffv1");
     EXPECT_EQ(media.audioCodec, "flac");
-    // The frames keep the graphics mode's rate; text-mode refreshes run a
-    // hair faster (900 dots at 28.322 MHz), so the count may differ by one.
-    EXPECT_NEAR(double(media.pictures), double(run.refreshes()), 1.0);
-    EXPECT_NEAR(media.duration, double(run.endNs - run.startNs) * 1e-9, 0.015);
-    expectSameSound(media, run, media.pictures, rec::kDisplayRate);
+    // A frame at every refresh's instant before the end.
+    const uint64_t frames = rec::unitsCeil(run.endNs, rec::kDisplayRate);
+    EXPECT_EQ(media.pictures, frames);
+    EXPECT_NEAR(media.duration, double(frameNs(frames)) * 1e-9, 0.002);
+    // The sound is the --wav's from sample 0, then silence as long as the frames.
+    ASSERT_EQ(media.samples.size(), rec::nearestSample(frameNs(frames)));
+    for (size_t i = 0; i < media.samples.size(); ++i)
+        ASSERT_EQ(media.samples[i], i < run.wav.size() ? run.wav[i] : 0) << "sample " << i;
     expectOnly(s.file);
 }
 
@@ -106,25 +86,23 @@ TEST_F(RecordingTest, LossyVideoComesCloseAndItsSoundLinesUp) {
     for (const char* name : {"run.mp4", "run.webm"}) {
         SCOPED_TRACE(name);
         const auto s = settings(name, {640, 480});
-        const RecordedRun run = recordShowcase(s, kKeyNs, kTailNs);
+        const RecordedRun run = recordShowcase(s, kKeyNs);
         size_t index = 0;
         double worst = 99;
         const DecodedMedia media = decodeMedia(s.file, [&](const DecodedPicture& p) {
             ASSERT_EQ(p.width, 640);
             ASSERT_EQ(p.height, 480);
-            const auto& expected =
-                run.shownAt(run.startNs + rec::unitsToNs(index, rec::kDisplayRate));
+            const auto& expected = run.shownAt(frameNs(index));
             const double q = psnr(toYuv420(sharpScaled(expected, 640, 480), 640, 480), p.yuv);
             if (q < 40) std::printf("frame %zu: %.2f dB\n", index, q);
             worst = std::min(worst, q);
             ++index;
         });
         EXPECT_GE(worst, 40.0);
-        EXPECT_NEAR(double(media.pictures), double(run.refreshes()), 1.0);
+        EXPECT_EQ(media.pictures, rec::unitsCeil(run.endNs, rec::kDisplayRate));
         EXPECT_EQ(media.sarNum, media.sarDen);  // square pixels: a 4:3 picture shows 4:3
-        const uint64_t first = rec::nearestSample(run.startNs);
         ASSERT_GT(media.samples.size(), 48000u);
-        EXPECT_LE(std::abs(bestLag(media.samples, run.wav, first)), 48);  // 1 ms
+        EXPECT_LE(std::abs(bestLag(media.samples, run.wav)), 48);  // 1 ms
         expectOnly(s.file);
         fs::remove(s.file);
     }
@@ -147,7 +125,7 @@ TEST_F(RecordingTest, AnimatedPictureFramesAreTheShownPictures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto s = settings(c.name, {320, 240});
-        const RecordedRun run = recordShowcase(s, kKeyNs, kTailNs);
+        const RecordedRun run = recordShowcase(s, kKeyNs);
         double previous = -1;
         const DecodedMedia media = decodeMedia(s.file, [&](const DecodedPicture& p) {
             ASSERT_EQ(p.width, 320);
@@ -157,13 +135,12 @@ TEST_F(RecordingTest, AnimatedPictureFramesAreTheShownPictures) {
             }
             previous = p.seconds;
             const auto units = static_cast<uint64_t>(std::llround(p.seconds * c.unitsPerSecond));
-            const uint64_t at =
-                run.startNs + units * (1'000'000'000 / static_cast<uint64_t>(c.unitsPerSecond));
+            const uint64_t at = units * (1'000'000'000 / static_cast<uint64_t>(c.unitsPerSecond));
             ASSERT_EQ(p.pixels, c.scaled(run.shownAt(at), 320, 240)) << "at " << p.seconds;
         });
         EXPECT_EQ(media.videoCodec, c.codec);
         EXPECT_GT(media.pictures, 100u);
-        EXPECT_NEAR(media.duration, double(run.endNs - run.startNs) * 1e-9, 1.0 / c.unitsPerSecond);
+        EXPECT_NEAR(media.duration, double(run.endNs) * 1e-9, 1.0 / c.unitsPerSecond);
         expectOnly(s.file);
         fs::remove(s.file);
     }
@@ -187,7 +164,7 @@ TEST_F(RecordingTest, AFailedRecordingLeavesNoFile) {
         small.rlim_cur = 200'000;
         setrlimit(RLIMIT_FSIZE, &small);
         try {
-            recordShowcase(full, kKeyNs, kTailNs);
+            recordShowcase(full, kKeyNs);
             ADD_FAILURE() << "the recording went through";
         } catch (const host::OutputError& e) {
             EXPECT_NE(std::string(e.what()).find(full.file.string()), std::string::npos)

@@ -1,16 +1,5 @@
 #include "host/record/av/media_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <vector>
-
-#include "host/atomic_output.h"
-
 namespace host::record {
 
 namespace {
@@ -21,50 +10,31 @@ namespace {
 
 }  // namespace
 
-MediaFile::MediaFile(std::filesystem::path target, const char* muxer)
-    : target_(std::move(target)), name_(target_.string()) {
-    std::filesystem::path dir = target_.parent_path();
-    if (dir.empty()) dir = ".";
-    const std::string pattern = (dir / ("." + target_.filename().string() + ".XXXXXX")).string();
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back('\0');
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) failWith(name_, std::strerror(errno));
-    temp_ = temp.data();
-    // mkstemp makes the file private; an output gets the usual mode.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, static_cast<mode_t>(0666 & ~mask));
-    ::close(fd);
-
+MediaFile::MediaFile(const std::filesystem::path& target, const char* muxer)
+    : output_(target), name_(target.string()) {
+    // The containers are written with seeks (an index at the end, or moved
+    // to the front): a device or a pipe cannot take them.
+    if (output_.inPlace())
+        failWith(name_, "a recording is written to a file, not a device or a pipe");
+    // libavformat writes the temporary file itself, under its own name;
     // "file:" keeps a name with a colon from being taken for a protocol.
-    const std::string url = "file:" + temp_;
-    if (avformat_alloc_output_context2(&format_, nullptr, muxer, url.c_str()) < 0 || !format_) {
-        discard();
+    const std::string url = "file:" + output_.stagedPath();
+    if (avformat_alloc_output_context2(&format_, nullptr, muxer, url.c_str()) < 0 || !format_)
         failWith(name_, std::string("this FFmpeg cannot write ") + muxer);
-    }
     const int opened = avio_open(&format_->pb, url.c_str(), AVIO_FLAG_WRITE);
     if (opened < 0) {
-        discard();
+        close();
         failWith(name_, avErrorText(opened));
     }
 }
 
-MediaFile::~MediaFile() { discard(); }
+MediaFile::~MediaFile() { close(); }
 
-void MediaFile::discard() {
-    if (format_) {
-        // A muxer lets go of what it holds (the GIF muxer its last packet)
-        // only in its trailer: written to the file that is dropped anyway.
-        if (begun_) av_write_trailer(format_);
-        if (format_->pb) avio_closep(&format_->pb);
-        avformat_free_context(format_);
-        format_ = nullptr;
-    }
-    if (!temp_.empty()) {
-        ::unlink(temp_.c_str());
-        temp_.clear();
-    }
+void MediaFile::close() {
+    if (!format_) return;
+    if (format_->pb) avio_closep(&format_->pb);
+    avformat_free_context(format_);
+    format_ = nullptr;
 }
 
 AVStream& MediaFile::addStream(const AVCodecContext& encoder) {
@@ -87,6 +57,7 @@ void MediaFile::begin(const std::string& options) {
 }
 
 void MediaFile::write(AVPacket& packet, AVStream& stream, AVRational timeBase) {
+    const std::lock_guard lock(writing_);
     packet.stream_index = stream.index;
     av_packet_rescale_ts(&packet, timeBase, stream.time_base);
     check(av_interleaved_write_frame(format_, &packet), name_, "muxing");
@@ -95,23 +66,13 @@ void MediaFile::write(AVPacket& packet, AVStream& stream, AVRational timeBase) {
 
 void MediaFile::finish() {
     if (!begun_) failWith(name_, "nothing was recorded");
-    begun_ = false;  // the trailer is written once, whatever it gives
     check(av_write_trailer(format_), name_, "trailer");
     avio_flush(format_->pb);
     if (format_->pb->error < 0) check(format_->pb->error, name_, "writing");
     check(avio_closep(&format_->pb), name_, "closing");
-    // The data reaches the disk before the name points at it.
-    const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const int error = errno;
-        if (fd >= 0) ::close(fd);
-        failWith(name_, std::strerror(error));
-    }
-    ::close(fd);
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) failWith(name_, std::strerror(errno));
-    temp_.clear();
-    avformat_free_context(format_);
-    format_ = nullptr;
+    close();
+    // Synced to disk and closed: what is left is to put it in place.
+    output_.stage();
 }
 
 }  // namespace host::record

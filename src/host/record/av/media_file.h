@@ -1,11 +1,14 @@
-// A media file written through libavformat: the muxer writes to a temporary
-// name in the target's directory, which finish() renames over the target.
-// Dropped before that (an error, a run cut short), it leaves nothing behind.
+// A media file written through libavformat, by the rules every output of the
+// tools follows (host/atomic_output.h): the muxer writes to a temporary file
+// beside the target, which is put in place once complete; dropped before
+// that (an error, a run cut short, a signal), it leaves nothing behind.
 #pragma once
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 
+#include "host/atomic_output.h"
 #include "host/record/av/av_support.h"
 
 namespace host::record {
@@ -14,7 +17,7 @@ class MediaFile {
    public:
     // `muxer` is libavformat's name for the container ("mp4", "gif", ...).
     // Creates the temporary file; throws OutputError naming the target.
-    MediaFile(std::filesystem::path target, const char* muxer);
+    MediaFile(const std::filesystem::path& target, const char* muxer);
     ~MediaFile();
     MediaFile(const MediaFile&) = delete;
     MediaFile& operator=(const MediaFile&) = delete;
@@ -24,22 +27,25 @@ class MediaFile {
     // The header, with the muxer's options ("key=value:key=value").
     void begin(const std::string& options = "");
     // A packet of `stream`, its times in `timeBase`; interleaved by time.
+    // The streams' encoders may write from threads of their own.
     void write(AVPacket& packet, AVStream& stream, AVRational timeBase);
-    // The trailer; then the file is synced and renamed over the target.
+    // The trailer: the file is complete and on disk, to be put in place
+    // through output().
     void finish();
 
+    AtomicOutput& output() { return output_; }
     AVFormatContext& context() { return *format_; }
     // The target, for messages.
     const std::string& name() const { return name_; }
 
    private:
-    void discard();
+    void close();
 
-    std::filesystem::path target_;
+    AtomicOutput output_;
     std::string name_;
-    std::string temp_;
     AVFormatContext* format_ = nullptr;
     bool begun_ = false;
+    std::mutex writing_;
 };
 
 }  // namespace host::record

@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <optional>
 
+#include "host/record/async_recording.h"
 #include "host/record/av/gif_track.h"
 #include "host/record/av/media_file.h"
 #include "host/record/av/sound_track.h"
 #include "host/record/av/video_track.h"
 #include "host/record/frame_timing.h"
 #include "host/record/recording.h"
+#include "host/record/worker.h"
 
 namespace host::record {
 
@@ -32,7 +34,8 @@ bool samePicture(const pc::Frame& a, const pc::Frame& b) {
     return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
 
-// Video with sound: a frame at every instant of the frame rate.
+// Video with sound: a frame at every instant of the frame rate. The sound is
+// encoded on a thread of its own beside the pictures.
 class VideoRecording : public Recording {
    public:
     explicit VideoRecording(const RecordSettings& s)
@@ -45,16 +48,18 @@ class VideoRecording : public Recording {
         file_.begin(s.format == RecordFormat::Mp4 ? "movflags=+faststart" : "");
     }
 
-    void addPicture(uint64_t timeNs, const pc::Frame& picture, const IndexedPicture*) override {
+    void addPicture(uint64_t timeNs, const pc::Frame& picture) override {
         const bool first = !timing_.started();
         const auto frames = timing_.picture(timeNs);
-        if (first) sound_.start(nearestSample(timeNs));
+        if (first) soundWork_.post([this, start = nearestSample(timeNs)] { sound_.start(start); });
         if (frames.count() > 0) video_.show(held_, frames.first, frames.count());
         held_ = picture;
     }
 
     void addSound(uint64_t first, std::span<const int16_t> samples) override {
-        sound_.add(first, samples);
+        soundWork_.post([this, first, copy = std::vector<int16_t>(samples.begin(), samples.end())] {
+            sound_.add(first, copy);
+        });
     }
 
     void finish(uint64_t endNs) override {
@@ -64,9 +69,13 @@ class VideoRecording : public Recording {
         if (frames.count() > 0) video_.show(held_, frames.first, frames.count());
         video_.finish(frames.end);
         // The sound lasts as long as the frames.
-        sound_.finish(nearestSample(timing_.startNs() + unitsToNs(frames.end, rate_)));
+        const uint64_t end = nearestSample(timing_.startNs() + unitsToNs(frames.end, rate_));
+        soundWork_.post([this, end] { sound_.finish(end); });
+        soundWork_.wait();
         file_.finish();
     }
+
+    AtomicOutput& output() override { return file_.output(); }
 
    private:
     Rate rate_;
@@ -75,6 +84,7 @@ class VideoRecording : public Recording {
     SoundTrack sound_;
     ConstantRateTiming timing_;
     pc::Frame held_;
+    Worker soundWork_;  // last: it goes first, while the tracks are still there
 };
 
 // GIF and APNG: a frame when the picture changed, held for a minimum time.
@@ -97,12 +107,9 @@ class AnimationRecording : public Recording {
         file_.begin(gif_ ? "" : "plays=0");
     }
 
-    void addPicture(uint64_t timeNs, const pc::Frame& picture,
-                    const IndexedPicture* indexed) override {
+    void addPicture(uint64_t timeNs, const pc::Frame& picture) override {
         showHeld(timeNs);
         held_ = picture;
-        heldIndexed_ = indexed != nullptr;
-        if (indexed) heldIndex_ = *indexed;
         timing_.hold(timeNs);
     }
 
@@ -120,14 +127,16 @@ class AnimationRecording : public Recording {
         file_.finish();
     }
 
+    AtomicOutput& output() override { return file_.output(); }
+
    private:
     void showHeld(uint64_t beforeNs) {
         const auto at = timing_.heldShownBefore(beforeNs);
         if (!at) return;
         bool shown = false;
         if (gif_) {
-            if (!heldIndexed_) indexFrame(held_, heldIndex_);
-            shown = gifTrack_->show(heldIndex_, *at);
+            indexFrame(held_, indexed_);
+            shown = gifTrack_->show(indexed_, *at);
         } else if (!anyShown_ || !samePicture(held_, lastShown_)) {
             apngTrack_->show(held_, *at, 1);
             std::swap(lastShown_, held_);
@@ -144,8 +153,7 @@ class AnimationRecording : public Recording {
     std::optional<GifTrack> gifTrack_;
     std::optional<VideoTrack> apngTrack_;
     pc::Frame held_, lastShown_;
-    IndexedPicture heldIndex_;
-    bool heldIndexed_ = false;
+    IndexedPicture indexed_;
     bool anyShown_ = false;
 };
 
@@ -157,8 +165,12 @@ std::unique_ptr<Recording> openRecording(const RecordSettings& settings) {
     // The libraries' own chatter (encoder statistics, warnings) stays off
     // standard error: a failure reaches the user as one line of ours.
     av_log_set_level(AV_LOG_QUIET);
-    if (isVideo(settings.format)) return std::make_unique<VideoRecording>(settings);
-    return std::make_unique<AnimationRecording>(settings);
+    // Encoded on a thread of its own, while the run goes on.
+    if (isVideo(settings.format))
+        return std::make_unique<AsyncRecording>(std::make_unique<VideoRecording>(settings));
+    return std::make_unique<AsyncRecording>(std::make_unique<AnimationRecording>(settings));
 }
+
+bool recordingBuiltIn() { return true; }
 
 }  // namespace host::record

@@ -1,0 +1,215 @@
+// introplay --record as a user runs it, held against the program's other
+// outputs of the same run: frames against --screenshot at the same instants,
+// the sound against --wav, the length against the end in --events.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "e2e/e2e_support.h"
+#include "host/png_read.h"
+#include "host/record/decoded_media.h"
+#include "host/record/frame_timing.h"
+#include "host/record/recorded_run.h"
+#include "host/record/recording.h"
+
+namespace {
+
+using namespace e2e;
+namespace rec = host::record;
+
+const std::string kShowcase = INTRO_BINARY_DIR "/examples/showcase.img";
+
+// Frame n of a video at the display's rate, and the same as --screenshot
+// takes it.
+uint64_t frameNs(uint64_t n) { return rec::unitsToNs(n, rec::kDisplayRate); }
+std::string secondsOf(uint64_t ns) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu.%09llu",
+                  static_cast<unsigned long long>(ns / 1'000'000'000),
+                  static_cast<unsigned long long>(ns % 1'000'000'000));
+    return text;
+}
+
+host::IndexedPicture pictureOf(const test_png::Picture& png) {
+    pc::Frame frame;
+    frame.width = png.width;
+    frame.height = png.height;
+    frame.pixels = png.pixels;
+    host::IndexedPicture out;
+    host::indexFrame(frame, out);
+    return out;
+}
+
+// The time of the run's end in its --events.
+uint64_t endOf(const std::string& events) {
+    const auto all = lines(events);
+    if (all.empty() || all.back().find("\"end\"") == std::string::npos) return 0;
+    const std::string t = all.back().substr(6, all.back().find(',') - 6);
+    const auto dot = t.find('.');
+    return std::stoull(t.substr(0, dot)) * 1'000'000'000 + std::stoull(t.substr(dot + 1));
+}
+
+std::vector<int16_t> wavSamples(const std::string& wav) {
+    std::vector<int16_t> out((wav.size() - 44) / 2);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<int16_t>(uint8_t(wav[44 + 2 * i]) | uint8_t(wav[45 + 2 * i]) << 8);
+    return out;
+}
+
+class IntroplayRecordTest : public IntroplayTest {
+   protected:
+    // The showcase with a key at 3.5 s and the options given, screenshots at
+    // the instants of these frames, the sound and the events.
+    Result runWithShots(const std::string& options, const std::vector<uint64_t>& frames) {
+        std::string args =
+            "'" + kShowcase + "' --headless --key-at 3.5 --wav run.wav --events run.jsonl";
+        for (const uint64_t n : frames)
+            args += " --screenshot " + secondsOf(frameNs(n)) + ":shot" + std::to_string(n) + ".png";
+        return run(args + " " + options);
+    }
+    test_png::Picture shot(uint64_t n) {
+        return test_png::readPng(path("shot" + std::to_string(n) + ".png").string());
+    }
+};
+
+// The DOS screen, the wipe into the picture, the band and the tune, the key,
+// the exit fade, the text screen with the banner.
+const std::vector<uint64_t> kFrames = {0, 1, 40, 100, 180, 230, 245, 250, 260, 290, 320};
+
+TEST_F(IntroplayRecordTest, ALosslessRecordingHoldsTheScreenshotsAndTheWavExactly) {
+    const Result r =
+        runWithShots("--record run.mkv --record-size 400x300 --record-tail 0.5", kFrames);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const uint64_t endNs = endOf(slurp(path("run.jsonl")));
+    ASSERT_GT(endNs, 3'500'000'000u);
+    const std::vector<int16_t> wav = wavSamples(slurp(path("run.wav")));
+
+    uint64_t n = 0;
+    const record_test::DecodedMedia media =
+        record_test::decodeMedia(path("run.mkv"), [&](const record_test::DecodedPicture& p) {
+            // One size through both screens.
+            ASSERT_EQ(p.width, 400);
+            ASSERT_EQ(p.height, 300);
+            if (std::find(kFrames.begin(), kFrames.end(), n) != kFrames.end()) {
+                const auto png = shot(n);
+                ASSERT_TRUE(png.ok) << n;
+                EXPECT_EQ(p.pixels, record_test::sharpScaled(pictureOf(png), 400, 300))
+                    << "frame " << n;
+            }
+            ++n;
+        });
+    // A frame at every refresh's instant of the run and its tail.
+    const uint64_t frames = rec::unitsCeil(endNs + 500'000'000, rec::kDisplayRate);
+    EXPECT_EQ(media.pictures, frames);
+    EXPECT_NEAR(media.duration, double(frameNs(frames)) * 1e-9, 0.002);
+    // The sound of --wav, sample for sample, then the silence of the tail.
+    ASSERT_EQ(wav.size(), rec::nearestSample(endNs));
+    ASSERT_EQ(media.samples.size(), rec::nearestSample(frameNs(frames)));
+    for (size_t i = 0; i < media.samples.size(); ++i)
+        ASSERT_EQ(media.samples[i], i < wav.size() ? wav[i] : 0) << "sample " << i;
+    // Nothing left beside the outputs.
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+TEST_F(IntroplayRecordTest, AnMp4ComesWithin40DecibelsAndItsSoundLinesUp) {
+    const Result r =
+        runWithShots("--record run.mp4 --record-size 640x480 --record-tail 0", kFrames);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const uint64_t endNs = endOf(slurp(path("run.jsonl")));
+    const std::vector<int16_t> wav = wavSamples(slurp(path("run.wav")));
+    uint64_t n = 0;
+    const record_test::DecodedMedia media =
+        record_test::decodeMedia(path("run.mp4"), [&](const record_test::DecodedPicture& p) {
+            ASSERT_EQ(p.width, 640);
+            ASSERT_EQ(p.height, 480);
+            if (std::find(kFrames.begin(), kFrames.end(), n) != kFrames.end()) {
+                const auto expected = record_test::sharpScaled(pictureOf(shot(n)), 640, 480);
+                EXPECT_GE(record_test::psnr(record_test::toYuv420(expected, 640, 480), p.yuv), 40.0)
+                    << "frame " << n;
+            }
+            ++n;
+        });
+    EXPECT_EQ(media.videoCodec, "h264");
+    EXPECT_EQ(media.audioCodec, "aac");
+    EXPECT_EQ(media.pixelFormat, "yuv420p");
+    EXPECT_EQ(media.sarNum, media.sarDen);  // square pixels: 640 x 480 shows 4:3
+    EXPECT_EQ(media.pictures, rec::unitsCeil(endNs, rec::kDisplayRate));
+    // The sound lines up with --wav within a millisecond.
+    EXPECT_LE(std::abs(record_test::bestLag(media.samples, wav)), 48);
+}
+
+// A GIF frame at each hundredth it changes on, each the screenshot of that
+// instant in the GIF's palette; --until ends it without a tail.
+TEST_F(IntroplayRecordTest, AGifHoldsTheScreenshotsOfItsInstants) {
+    std::string shots;
+    for (int h = 0; h < 150; ++h)
+        shots += " --screenshot " + std::to_string(h / 100) + "." + (h % 100 < 10 ? "0" : "") +
+                 std::to_string(h % 100) + ":h" + std::to_string(h) + ".png";
+    const Result r = run("'" + kShowcase +
+                         "' --headless --until 1.5 --record run.gif --record-size 320x240" + shots);
+    ASSERT_EQ(r.status, 0) << r.err;
+    double previous = -1;
+    const record_test::DecodedMedia media =
+        record_test::decodeMedia(path("run.gif"), [&](const record_test::DecodedPicture& p) {
+            ASSERT_EQ(p.width, 320);
+            ASSERT_EQ(p.height, 240);
+            if (previous >= 0) {
+                EXPECT_GE(p.seconds - previous, 0.0199);
+            }
+            previous = p.seconds;
+            const long h = std::lround(p.seconds * 100);
+            const auto png = test_png::readPng(path("h" + std::to_string(h) + ".png").string());
+            ASSERT_TRUE(png.ok) << h;
+            EXPECT_EQ(p.pixels, record_test::nearestScaled(pictureOf(png), 320, 240))
+                << "at " << p.seconds;
+        });
+    EXPECT_GT(media.pictures, 20u);
+    EXPECT_NEAR(media.duration, 1.5, 0.01);
+}
+
+// What cannot be recorded is refused before the run, in one line, leaving
+// no file: the run's other outputs are not written either.
+TEST_F(IntroplayRecordTest, ARecordingThatCannotBeMadeIsRefusedBeforeTheRun) {
+    const struct {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"--until 1 --record run.avi", ".mkv"},
+        {"--until 1 --record missing/run.mp4", "missing/run.mp4"},
+        {"--until 1 --record run.mp4 --record-size 641x480", "even"},
+        {"--until 1 --record run.gif --record-size 640", "WIDTHxHEIGHT"},
+        {"--until 1 --record-size 640x480", "go with --record"},
+        {"--until 1 --record run.mp4 --fps 0", "--fps"},
+        {"--until 1 --record run.mp4 --record-tail -1", "--record-tail"},
+        {"--until 1 --record out.wav.mkv --wav out.wav.mkv", "same file"},
+        {"--record run.mp4", "--key-at or --until"},
+        {"--check --record run.mp4", "--check"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = run(std::string("--headless --events run.jsonl ") + c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+        EXPECT_TRUE(fs::is_empty(dir_)) << c.args;
+    }
+}
+
+// On a terminal a line tells how far the recording is; elsewhere nothing.
+TEST_F(IntroplayRecordTest, ProgressShowsOnATerminalOnly) {
+    const std::string command =
+        "'" INTRO_BINARY_DIR "/introplay' --headless --until 1 --record run.gif";
+    const Result plain = shell(command);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+    const Result terminal = shell("script -qec \"" + command + "\" /dev/null");
+    ASSERT_EQ(terminal.status, 0) << terminal.out;
+    EXPECT_NE(terminal.out.find("run.gif  100 %  1.0 s"), std::string::npos) << terminal.out;
+    EXPECT_NE(terminal.out.find("x real time  done in"), std::string::npos) << terminal.out;
+}
+
+}  // namespace
