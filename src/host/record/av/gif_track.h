@@ -1,7 +1,10 @@
 // The picture of a recording as an animated GIF. Each frame stores only the
-// rectangle that changed since the frame before, with a colour table of
-// exactly the colours in it (the DAC's, as the display shows them), so a
-// picture of 256 colours or fewer comes out exact and undithered.
+// rectangle that changed since the frame before, its unchanged pixels
+// transparent over the frame before, with a colour table of exactly the
+// colours that changed (the DAC's, as the display shows them), so a picture
+// of 256 colours or fewer comes out exact and undithered. What changed is
+// found in the display's own pixels, which the output's pixels are scaled
+// from by whole taps (nearestTaps).
 //
 // libavcodec's GIF encoder writes each rectangle (its LZW data and its local
 // colour table); libavformat's GIF muxer writes the file and each frame's
@@ -11,10 +14,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/indexed_picture.h"
 #include "host/picture_size.h"
 #include "host/record/av/av_support.h"
 #include "host/record/av/media_file.h"
-#include "host/indexed_picture.h"
 
 namespace host::record {
 
@@ -30,19 +33,18 @@ class GifTrack {
 
    private:
     struct Box {
-        int x0, y0, x1, y1;  // [x0, x1) x [y0, y1)
+        int x0, y0, x1, y1;  // [x0, x1) x [y0, y1), in the output's pixels
     };
-    Box changedBox(const IndexedPicture& scaled) const;
-    void encodeBox(const IndexedPicture& scaled, const Box& box, uint64_t instant);
+    void encodeBox(const IndexedPicture& picture, const Box& box, uint64_t instant);
 
     MediaFile& file_;
     Size size_;
     AVStream* stream_ = nullptr;
     PacketPtr packet_;
     Size source_;
-    std::vector<int> columns_, rows_;
-    IndexedPicture scaled_;
-    std::vector<uint32_t> shown_;  // the picture as the GIF shows it so far, 0xRRGGBB
+    std::vector<int> columns_, rows_;  // output pixel i shows source pixel taps[i]
+    std::vector<uint32_t> shown_;      // what the GIF shows of each source pixel, 0xRRGGBB
+    std::vector<uint8_t> shownRow_, shownColumn_;  // the source rows and columns that show
     uint64_t lastInstant_ = 0;
     bool any_ = false;
 };

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <string>
+#include <thread>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -15,16 +16,20 @@ namespace {
 struct VideoCodec {
     const char* encoder;
     AVPixelFormat pixels;
-    const char* options;
+    std::string options;
 };
 
-// x264 at veryfast holds the 4 x real-time budget at 1440 x 1080 on a dozen
-// cores, and its constant quality keeps the picture above 40 dB PSNR; the
+// x264 at veryfast with its constant quality keeps the picture above 40 dB
+// PSNR; its lookahead, one thread by default, would hold back the frame
+// threads at 1440 x 1080, so it gets up to four (more only contend). The
 // lossless FFV1 and the PNG frames trade size for speed at low effort.
 VideoCodec videoCodecFor(RecordFormat format) {
     switch (format) {
         case RecordFormat::Mp4:
-            return {"libx264", AV_PIX_FMT_YUV420P, "preset=veryfast:crf=20:profile=high"};
+            return {
+                "libx264", AV_PIX_FMT_YUV420P,
+                "preset=veryfast:crf=20:profile=high:x264-params=lookahead-threads=" +
+                    std::to_string(std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u))};
         case RecordFormat::WebM:
             return {"libvpx-vp9", AV_PIX_FMT_YUV420P,
                     "deadline=realtime:cpu-used=8:row-mt=1:crf=30:tile-columns=2"};
@@ -38,7 +43,8 @@ VideoCodec videoCodecFor(RecordFormat format) {
     return {nullptr, AV_PIX_FMT_NONE, ""};
 }
 
-constexpr int kStripeRows = 16;  // converted together; even, for 4:2:0
+// Frames that may wait for the encoder's thread, each with a picture buffer.
+constexpr size_t kFramesWaiting = 4;
 
 CodecContextPtr openVideoEncoder(const std::string& name, RecordFormat format, Size size,
                                  Rate timeBase) {
@@ -70,77 +76,55 @@ CodecContextPtr openVideoEncoder(const std::string& name, RecordFormat format, S
 
 }  // namespace
 
-// Scaled RGB rows to the codec's pixels, a stripe of rows at a time.
-struct VideoTrack::Converter {
-    AVPixelFormat target;
-    int width;
-    std::map<int, SwsPtr> byHeight;  // the stripe height, the last one shorter
-
-    SwsContext* forHeight(int height, const std::string& name) {
-        auto& sws = byHeight[height];
-        if (!sws) {
-            sws.reset(sws_getContext(width, height, AV_PIX_FMT_BGR0, width, height, target,
-                                     SWS_BILINEAR, nullptr, nullptr, nullptr));
-            if (!sws)
-                throw OutputError(name +
-                                  ": cannot be written (no conversion to the codec's pixels)");
-            if (target == AV_PIX_FMT_YUV420P) {
-                // BT.709 in the video range, as the stream is tagged.
-                const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
-                sws_setColorspaceDetails(sws.get(), coefficients, 1, coefficients, 0, 0, 1 << 16,
-                                         1 << 16);
-            }
-        }
-        return sws.get();
-    }
-};
-
 VideoTrack::VideoTrack(MediaFile& file, RecordFormat format, Size size, Rate timeBase)
     : file_(file),
       size_(size),
       timeBase_(timeBase),
       stream_(file, openVideoEncoder(file.name(), format, size, timeBase)),
-      rgb_(static_cast<size_t>(size.width) * static_cast<size_t>(size.height)),
       frame_(allocVideoFrame(stream_.encoder().pix_fmt, size.width, size.height, file.name())),
-      converter_(new Converter{stream_.encoder().pix_fmt, size.width, {}}) {}
+      encoding_(kFramesWaiting) {
+    if (frame_->format == AV_PIX_FMT_RGB24)
+        rgb_.assign(static_cast<size_t>(size.width) * static_cast<size_t>(size.height), 0);
+}
 
 VideoTrack::~VideoTrack() = default;
 
 void VideoTrack::draw(const pc::Frame& picture) {
-    const Size source{picture.width, picture.height};
-    if (source != source_) {
-        scaler_.prepare(source, size_);
-        source_ = source;
-    }
-    const SharpScaler::Rows rows = scaler_.draw(
-        picture.pixels.data(), reinterpret_cast<uint8_t*>(rgb_.data()), size_.width * 4, false);
-    if (rows.end > rows.first) convertRows(rows.first, rows.end);
-}
-
-void VideoTrack::convertRows(int first, int end) {
     // The encoder may still hold the last frame sent; then this copies it.
     check(av_frame_make_writable(frame_.get()), file_.name(), "a picture buffer");
-    const int pitch = size_.width * 4;
-    if (converter_->target == AV_PIX_FMT_BGR0) {
-        for (int y = first; y < end; ++y)
-            std::memcpy(frame_->data[0] + static_cast<ptrdiff_t>(y) * frame_->linesize[0],
-                        rgb_.data() + static_cast<size_t>(y) * static_cast<size_t>(size_.width),
-                        static_cast<size_t>(pitch));
-        return;
-    }
-    const bool subsampled = converter_->target == AV_PIX_FMT_YUV420P;
-    for (int y = first / kStripeRows * kStripeRows; y < end; y += kStripeRows) {
-        const int rows = std::min(kStripeRows, size_.height - y);
-        SwsContext* sws = converter_->forHeight(rows, file_.name());
-        const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(rgb_.data()) +
-                                    static_cast<ptrdiff_t>(y) * pitch};
-        const int sourcePitch[1] = {pitch};
-        uint8_t* target[4] = {};
-        for (int p = 0; p < 4 && frame_->data[p]; ++p) {
-            const int planeRow = (p > 0 && subsampled) ? y / 2 : y;
-            target[p] = frame_->data[p] + static_cast<ptrdiff_t>(planeRow) * frame_->linesize[p];
+    const Size source{picture.width, picture.height};
+    const bool fresh = source != source_;
+    source_ = source;
+    AVFrame& f = *frame_;
+    switch (f.format) {
+        case AV_PIX_FMT_YUV420P:
+            if (fresh) yuvScaler_.prepare(source, size_);
+            yuvScaler_.draw(
+                picture,
+                {f.data[0], f.linesize[0], f.data[1], f.linesize[1], f.data[2], f.linesize[2]},
+                false);
+            return;
+        case AV_PIX_FMT_BGR0:  // 0xRRGGBB in memory order
+            if (fresh) scaler_.prepare(source, size_);
+            scaler_.draw(picture.pixels.data(), f.data[0], f.linesize[0], false);
+            return;
+        default: {  // RGB24
+            if (fresh) scaler_.prepare(source, size_);
+            const SharpScaler::Rows rows =
+                scaler_.draw(picture.pixels.data(), reinterpret_cast<uint8_t*>(rgb_.data()),
+                             size_.width * 4, false);
+            for (int y = rows.first; y < rows.end; ++y) {
+                const uint32_t* in =
+                    rgb_.data() + static_cast<size_t>(y) * static_cast<size_t>(size_.width);
+                uint8_t* out = f.data[0] + static_cast<ptrdiff_t>(y) * f.linesize[0];
+                for (int x = 0; x < size_.width; ++x, out += 3) {
+                    out[0] = static_cast<uint8_t>(in[x] >> 16);
+                    out[1] = static_cast<uint8_t>(in[x] >> 8);
+                    out[2] = static_cast<uint8_t>(in[x]);
+                }
+            }
+            return;
         }
-        sws_scale(sws, source, sourcePitch, 0, rows, target, frame_->linesize);
     }
 }
 
@@ -148,14 +132,20 @@ void VideoTrack::show(const pc::Frame& picture, uint64_t first, uint64_t count) 
     if (count == 0) return;
     draw(picture);
     for (uint64_t i = 0; i < count; ++i) {
-        frame_->pts = static_cast<int64_t>(first + i);
-        stream_.send(*frame_);
+        // The encoder gets the frame's buffer as it stands; the next picture
+        // is drawn into a copy of it while the encoder may still read it.
+        std::shared_ptr<AVFrame> frame(av_frame_clone(frame_.get()), FrameFree{});
+        if (!frame) throw OutputError(file_.name() + ": cannot be written (out of memory)");
+        frame->pts = static_cast<int64_t>(first + i);
+        encoding_.post([this, frame] { stream_.send(*frame); });
     }
     lastInstant_ = first + count - 1;
     any_ = true;
 }
 
 void VideoTrack::finish(uint64_t endInstant) {
+    encoding_.post([this] { stream_.flush(); });
+    encoding_.wait();
     if (any_ && endInstant > lastInstant_) {
         // The last frame lasts to the end (APNG writes it as its delay).
         AVFormatContext& format = file_.context();
@@ -167,7 +157,6 @@ void VideoTrack::finish(uint64_t endInstant) {
             av_opt_set_q(format.priv_data, "final_delay", delay, 0);
         }
     }
-    stream_.flush();
 }
 
 }  // namespace host::record

@@ -1,7 +1,9 @@
 // The picture of a recording as a video stream (or an animated PNG): every
 // frame the display's picture drawn by the sharp scaler at the recording's
-// size, converted to the codec's pixels and encoded. Only the rows whose
-// source rows changed are drawn and converted again.
+// size in the codec's pixels (4:2:0 video straight from the display's
+// pixels, host/yuv_scaler.h) and encoded. Only the rows whose source rows
+// changed are drawn again. The encoder is fed from a thread of its own, so
+// that the next picture is drawn while it takes the last.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,9 @@
 #include "host/record/av/encoder_stream.h"
 #include "host/record/frame_timing.h"
 #include "host/record/record_format.h"
+#include "host/record/worker.h"
 #include "host/sharp_scaler.h"
+#include "host/yuv_scaler.h"
 #include "pc/frame.h"
 
 namespace host::record {
@@ -29,20 +33,19 @@ class VideoTrack {
 
    private:
     void draw(const pc::Frame& picture);
-    void convertRows(int first, int end);
 
     MediaFile& file_;
     Size size_;
     Rate timeBase_;
     EncoderStream stream_;
     SharpScaler scaler_;
+    YuvScaler yuvScaler_;
     Size source_;
-    std::vector<uint32_t> rgb_;  // the scaled picture, 0xRRGGBB
+    std::vector<uint32_t> rgb_;  // the scaled picture, 0xRRGGBB, for RGB24
     FramePtr frame_;             // in the codec's pixels
-    struct Converter;
-    std::unique_ptr<Converter> converter_;
     uint64_t lastInstant_ = 0;
     bool any_ = false;
+    Worker encoding_;  // last: it goes first, while the stream is still there
 };
 
 }  // namespace host::record
