@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace host {
@@ -256,7 +257,7 @@ void AtomicOutput::stage() {
     if (keepOwner_ && ::fchown(fd_, place_.status.st_uid, place_.status.st_gid) != 0)
         mode &= static_cast<mode_t>(~(S_ISUID | S_ISGID));  // set-id bits only for their owner
     if (::fchmod(fd_, mode) != 0) fail(errno);
-    if (::fsync(fd_) != 0 && errno != EINVAL) fail(errno);
+    // Synced at commit, with the outputs committed together (see syncStaged).
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail(errno);
@@ -347,12 +348,56 @@ int rewriteInPlace(const std::string& temporary, const fs::path& real) {
     return ::close(fd) == 0 ? 0 : errno;
 }
 
+// Up to this many staged files are synced one by one; more (a screenshot of
+// every refresh) with one sync of each file system they are on, which costs
+// about as much as one file's.
+constexpr size_t kSyncedOneByOne = 16;
+
+// Puts the bytes of the staged temporaries on disk. Returns 0, or the error
+// and (through `failed`) the index of an output it concerns.
+int syncStaged(const std::vector<std::string>& temporaries, size_t& failed) {
+    if (temporaries.size() <= kSyncedOneByOne) {
+        for (size_t i = 0; i < temporaries.size(); ++i) {
+            const int fd = ::open(temporaries[i].c_str(), O_RDONLY | O_CLOEXEC);
+            const int error = fd < 0 || (::fsync(fd) != 0 && errno != EINVAL) ? errno : 0;
+            if (fd >= 0) ::close(fd);
+            if (error) return failed = i, error;
+        }
+        return 0;
+    }
+    std::set<dev_t> synced;
+    for (size_t i = 0; i < temporaries.size(); ++i) {
+        struct stat st {};
+        if (::stat(temporaries[i].c_str(), &st) != 0) return failed = i, errno;
+        if (!synced.insert(st.st_dev).second) continue;
+        const int fd = ::open(temporaries[i].c_str(), O_RDONLY | O_CLOEXEC);
+        const int error = fd < 0 || ::syncfs(fd) != 0 ? errno : 0;
+        if (fd >= 0) ::close(fd);
+        if (error) return failed = i, error;
+    }
+    return 0;
+}
+
 }  // namespace
 
 void commitTogether(std::span<AtomicOutput* const> outputs) {
     // Every byte on disk first: a full disk or a failing device ends it here,
     // before any file is touched.
     for (AtomicOutput* o : outputs) o->stage();
+    {
+        std::vector<std::string> temporaries;
+        std::vector<AtomicOutput*> owners;
+        for (AtomicOutput* o : outputs)
+            if (!o->committed_ && !o->temporary_.path().empty()) {
+                temporaries.push_back(o->temporary_.path());
+                owners.push_back(o);
+            }
+        size_t failed = 0;
+        if (const int error = syncStaged(temporaries, failed)) {
+            owners[failed]->closeQuietly();
+            refuse(owners[failed]->target_, reason(error));
+        }
+    }
 
     const SignalsHeld held;
     std::vector<Placed> placed;
@@ -375,13 +420,16 @@ void commitTogether(std::span<AtomicOutput* const> outputs) {
         o->temporary_.release();
         o->committed_ = true;
     }
+    std::set<fs::path> directories;
     for (const Placed& p : placed) {
         // An exchange left the replaced bytes under the temporary name.
         if (p.undo == Placed::Undo::SwapBack) ::unlink(p.temporary.c_str());
         p.output->temporary_.release();
         p.output->committed_ = true;
-        syncDirectory(p.real);
+        directories.insert(directoryOf(p.real));
     }
+    // The new names on disk too, once for each directory.
+    for (const fs::path& dir : directories) syncDirectory(dir / ".");
     for (AtomicOutput* o : outputs) o->committed_ = true;
 }
 

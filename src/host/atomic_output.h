@@ -71,8 +71,9 @@ public:
  // Overwrites bytes already written (a header whose sizes are known
  // last). Returns false, and writes nothing, on a stream that cannot seek.
  bool writeAt(uint64_t offset, std::span<const uint8_t> bytes);
- // The bytes are complete: a file's are flushed to disk and its handle
- // closed, so that commit only has to rename it. Throws OutputError.
+ // The bytes are complete: a file's handle is closed (commit puts them on
+ // disk, with those of the outputs committed together, then renames it).
+ // Throws OutputError.
  void stage();
  // Puts the output in place (stages it first). Throws OutputError; the
  // file at the path then keeps what it held.

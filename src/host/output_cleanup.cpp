@@ -3,10 +3,13 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace host {
 
@@ -19,10 +22,13 @@ enum SlotState : int { kFree = 0, kFilling = 1, kHeld = 2 };
 
 struct Slot {
     std::atomic<int> state{kFree};
-    char path[PATH_MAX];
+    // The name, in storage of the slot's own that is never freed: a handler
+    // on another thread may be reading it. A longer name gets new storage.
+    std::atomic<char*> path{nullptr};
+    size_t room = 0;
 };
 
-constexpr int kSlotsPerBlock = 32;
+constexpr int kSlotsPerBlock = 64;
 
 struct Block {
     Slot slots[kSlotsPerBlock];
@@ -31,33 +37,54 @@ struct Block {
 
 Block firstBlock;
 std::mutex growing;  // taken only to add a block, never by the handler
+// No slot before this one is free: a run that holds thousands of names
+// (a screenshot of every refresh) claims each without walking the others.
+std::atomic<int> firstFree{0};
 
-Slot& slotAt(int index) {
-    Block* block = &firstBlock;
-    for (int i = index / kSlotsPerBlock; i > 0; --i) block = block->next.load();
-    return block->slots[index % kSlotsPerBlock];
+std::vector<std::unique_ptr<char[]>>& retired() {
+    static std::vector<std::unique_ptr<char[]>> names;
+    return names;
 }
 
-// A free slot, marked as being filled.
-int claimSlot() {
-    int index = 0;
-    for (Block* block = &firstBlock;; block = block->next.load()) {
-        for (Slot& slot : block->slots) {
-            int expected = kFree;
-            if (slot.state.compare_exchange_strong(expected, kFilling)) return index;
-            ++index;
-        }
+// The block of slots from `index` on, made if it is not there yet.
+Block& blockOf(int index) {
+    Block* block = &firstBlock;
+    for (int i = index / kSlotsPerBlock; i > 0; --i) {
         if (!block->next.load()) {
             const std::lock_guard lock(growing);
             if (!block->next.load()) block->next.store(new Block);
         }
+        block = block->next.load();
+    }
+    return *block;
+}
+
+Slot& slotAt(int index) { return blockOf(index).slots[index % kSlotsPerBlock]; }
+
+// A free slot, marked as being filled.
+int claimSlot() {
+    for (int index = firstFree.load();; ++index) {
+        int expected = kFree;
+        if (slotAt(index).state.compare_exchange_strong(expected, kFilling)) {
+            int seen = firstFree.load();
+            while (seen <= index && !firstFree.compare_exchange_weak(seen, index + 1)) {
+            }
+            return index;
+        }
+    }
+}
+
+void freeSlot(int index) {
+    slotAt(index).state.store(kFree);
+    int seen = firstFree.load();
+    while (seen > index && !firstFree.compare_exchange_weak(seen, index)) {
     }
 }
 
 void removeHeldTemporaries() {
     for (Block* block = &firstBlock; block; block = block->next.load()) {
         for (Slot& slot : block->slots)
-            if (slot.state.load() == kHeld) ::unlink(slot.path);
+            if (slot.state.load() == kHeld) ::unlink(slot.path.load());
     }
 }
 
@@ -90,12 +117,17 @@ void TemporaryName::hold(const std::string& path) {
     if (path.size() >= PATH_MAX) return;  // no file can have such a name
     slot_ = claimSlot();
     Slot& slot = slotAt(slot_);
-    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    if (slot.room < path.size() + 1) {
+        slot.room = std::max<size_t>(path.size() + 1, 128);
+        // The old storage stays, as said above, in the keeping of `retired`.
+        if (char* old = slot.path.exchange(new char[slot.room])) retired().emplace_back(old);
+    }
+    std::memcpy(slot.path.load(), path.c_str(), path.size() + 1);
     slot.state.store(kHeld);
 }
 
 void TemporaryName::release() {
-    if (slot_ >= 0) slotAt(slot_).state.store(kFree);
+    if (slot_ >= 0) freeSlot(slot_);
     slot_ = -1;
     path_.clear();
 }

@@ -12,10 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -322,6 +324,36 @@ TEST_F(AtomicOutputTest, ASignalRemovesTheTemporariesAndEndsByThatSignal) {
         EXPECT_EQ(slurp(path("kept")), "old");
         EXPECT_EQ(names(dir_), std::vector<std::string>{"kept"});
     }
+}
+
+// A run with thousands of outputs staged at once (a screenshot of every
+// refresh): every temporary is still removed by a signal, with the names
+// given up and taken again on the way, and those put in place stay.
+TEST_F(AtomicOutputTest, ThousandsOfStagedOutputsAreAllRemovedByASignal) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        removeTemporariesOnSignals();
+        std::vector<std::unique_ptr<AtomicOutput>> outputs;
+        for (int i = 0; i < 3000; ++i) {
+            outputs.push_back(std::make_unique<AtomicOutput>(path("s" + std::to_string(i))));
+            outputs.back()->write(std::string("x"));
+            outputs.back()->stage();
+            if (i % 3 == 0) {  // put in place, or dropped: its name is given up
+                if (i % 2 == 0) outputs.back()->commit();
+                outputs.pop_back();
+            }
+        }
+        ::raise(SIGTERM);
+        ::_exit(0);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    std::vector<std::string> placed;
+    for (int i = 0; i < 3000; i += 6) placed.push_back("s" + std::to_string(i));
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ(names(dir_), placed);
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ MediaFile::~MediaFile() { close(); }
 
 void MediaFile::close() {
     if (!format_) return;
+    // A muxer lets go of what it holds (the GIF muxer its last packet) only
+    // in its trailer: written to the file that is dropped anyway.
+    if (begun_) av_write_trailer(format_);
+    begun_ = false;
     if (format_->pb) avio_closep(&format_->pb);
     avformat_free_context(format_);
     format_ = nullptr;
@@ -66,6 +70,7 @@ void MediaFile::write(AVPacket& packet, AVStream& stream, AVRational timeBase) {
 
 void MediaFile::finish() {
     if (!begun_) failWith(name_, "nothing was recorded");
+    begun_ = false;  // the trailer is written once, whatever it gives
     check(av_write_trailer(format_), name_, "trailer");
     avio_flush(format_->pb);
     if (format_->pb->error < 0) check(format_->pb->error, name_, "writing");
