@@ -88,7 +88,7 @@ void declare(cli::Command& c, Options& o, bool& volumeGiven) {
     c.option("--text-screen", "FILE", "after the run, the 80 x 25 text screen as 25 lines of UTF-8",
              o.textScreen);
     c.option("--events", "FILE",
-             "JSON Lines, one event a line: mode sets, speaker changes, keys taken and the end",
+             "JSON Lines, one event a line: mode sets, speaker changes, keys taken, the end or the stop",
              o.events);
 
     record::declareRecordOptions(c, o.record);
