@@ -136,8 +136,11 @@ class XServer {
         // write end then takes.
         posix_spawn_file_actions_addclose(&actions, channel[0]);
         posix_spawn_file_actions_adddup2(&actions, channel[1], 3);
-        std::vector<std::string> args = {"Xvfb", "-displayfd",   "3",         "-screen",
-                                         "0",    "1280x1024x24", "-nolisten", "tcp"};
+        // -noreset: the server otherwise resets whenever its last client
+        // leaves (each xdotool run), and a program that connects just then
+        // finds no display.
+        std::vector<std::string> args = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
+                                         "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
