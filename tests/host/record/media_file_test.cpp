@@ -1,0 +1,54 @@
+// Recordings are written as every output is (host/atomic_output.h): through
+// a link to the file it points at, keeping that file's mode.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "host/record/recorded_run.h"
+
+namespace record_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace rec = host::record;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(MediaFileTest, ARecordingGoesThroughALinkAndKeepsTheModeOfTheFileItReplaces) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("introplay_media_file_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto settings = [&](const char* name) {
+        rec::RecordSettings s;
+        s.file = dir / name;
+        s.format = rec::recordFormatFor(s.file);
+        s.size = {320, 240};
+        return s;
+    };
+    constexpr uint64_t kKeyNs = 1'000'000'000;
+
+    std::ofstream(dir / "real.gif") << "old";
+    ::chmod((dir / "real.gif").c_str(), 0640);
+    fs::create_symlink("real.gif", dir / "link.gif");
+    recordShowcase(settings("link.gif"), kKeyNs);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.gif"));
+    EXPECT_EQ(slurp(dir / "real.gif").substr(0, 6), "GIF89a");
+    EXPECT_EQ(fs::status(dir / "real.gif").permissions(), static_cast<fs::perms>(0640));
+
+    size_t names = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++names;
+    EXPECT_EQ(names, 2u);  // no temporary left
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace record_test
