@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "host/image_files.h"
+#include "host/files/image_files.h"
 #include "host/record/record_options.h"
 #include "host/record/session_recording.h"
 #include "host/session.h"

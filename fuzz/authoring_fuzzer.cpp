@@ -28,8 +28,8 @@
 #include "authoring/picture_import.h"
 #include "authoring/script_lint.h"
 #include "authoring/script_text.h"
-#include "host/appended_image.h"
-#include "host/options.h"
+#include "host/cli/options.h"
+#include "host/files/appended_image.h"
 #include "host/text_screen.h"
 #include "image/image_file.h"
 

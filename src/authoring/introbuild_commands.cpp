@@ -15,11 +15,11 @@
 #include "authoring/project_extract.h"
 #include "authoring/project_inputs.h"
 #include "authoring/project_new.h"
-#include "host/appended_image.h"
-#include "host/atomic_output.h"
-#include "host/command_line.h"
-#include "host/image_files.h"
-#include "host/output_checks.h"
+#include "host/cli/command_line.h"
+#include "host/files/appended_image.h"
+#include "host/files/atomic_output.h"
+#include "host/files/image_files.h"
+#include "host/files/output_checks.h"
 #include "host/web/page_writer.h"
 
 namespace intro::authoring {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "authoring/introbuild_commands.h"
-#include "host/tool_guard.h"
+#include "host/cli/tool_guard.h"
 #ifdef INTRO_WINDOW
 #include "host/front_end.h"
 #include "host/window/window_front_end.h"

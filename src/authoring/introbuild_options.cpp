@@ -1,7 +1,7 @@
 #include "authoring/introbuild_options.h"
 
-#include "host/build_info.h"
-#include "host/command_line.h"
+#include "host/cli/build_info.h"
+#include "host/cli/command_line.h"
 
 namespace intro::authoring {
 

@@ -1,15 +1,15 @@
 #include "authoring/manifest.h"
 
+#include <toml++/toml.h>
+
 #include <algorithm>
 #include <vector>
-
-#include <toml++/toml.h>
 
 #include "authoring/input_error.h"
 #include "authoring/palette_syntax.h"
 #include "authoring/setting_names.h"
 #include "authoring/song_builder.h"
-#include "host/closest_word.h"
+#include "host/cli/closest_word.h"
 
 namespace intro::authoring {
 

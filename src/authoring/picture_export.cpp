@@ -6,7 +6,7 @@
 #include <csetjmp>
 #include <stdexcept>
 
-#include "host/atomic_output.h"
+#include "host/files/atomic_output.h"
 
 namespace intro::authoring {
 

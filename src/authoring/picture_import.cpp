@@ -11,7 +11,7 @@
 #include "authoring/picture_indexed.h"
 #include "authoring/picture_quantise.h"
 #include "authoring/project_inputs.h"
-#include "host/input_file.h"
+#include "host/files/input_file.h"
 
 namespace intro::authoring {
 

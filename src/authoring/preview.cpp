@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "authoring/project_build.h"
-#include "host/atomic_output.h"
+#include "host/cli/options.h"
+#include "host/files/atomic_output.h"
 #include "host/front_end.h"
-#include "host/options.h"
 #include "host/text_screen.h"
 
 namespace intro::authoring {

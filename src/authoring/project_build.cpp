@@ -15,7 +15,7 @@
 #include "authoring/script_lint.h"
 #include "authoring/script_text.h"
 #include "authoring/song_limit.h"
-#include "host/input_file.h"
+#include "host/files/input_file.h"
 #include "image/cp437.h"
 #include "image/default_image.h"
 #include "image/image_check.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/output_checks.h"
+#include "host/files/output_checks.h"
 #include "image/intro_image.h"
 
 namespace intro::authoring {

@@ -1,6 +1,6 @@
 // The files of a project, written together: every target is checked before
 // any work, each file's bytes are staged beside its place, and then all are
-// put in place at once, or none (host/atomic_output.h).
+// put in place at once, or none (host/files/atomic_output.h).
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/atomic_output.h"
-#include "host/output_checks.h"
+#include "host/files/atomic_output.h"
+#include "host/files/output_checks.h"
 
 namespace intro::authoring {
 

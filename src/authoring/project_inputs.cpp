@@ -1,7 +1,7 @@
 #include "authoring/project_inputs.h"
 
 #include "authoring/project_build.h"
-#include "host/input_file.h"
+#include "host/files/input_file.h"
 
 namespace intro::authoring {
 

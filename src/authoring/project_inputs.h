@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "authoring/manifest.h"
-#include "host/output_checks.h"
+#include "host/files/output_checks.h"
 
 namespace intro::authoring {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/options.h"
+#include "host/cli/options.h"
 #include "host/session.h"
 #include "host/text_screen.h"
 #include "image/intro_image.h"

@@ -1,6 +1,6 @@
 #include "host/live_source.h"
 
-#include "host/image_files.h"
+#include "host/files/image_files.h"
 
 namespace host {
 

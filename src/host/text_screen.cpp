@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/input_file.h"
-#include "host/options.h"
+#include "host/cli/options.h"
+#include "host/files/input_file.h"
 #include "image/cp437.h"
 
 namespace host {

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "authoring/picture_import.h"
-#include "host/png_read.h"
+#include "support/png_read.h"
 
 namespace intro::authoring {
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "e2e/tool_process.h"
-#include "host/image_files.h"
+#include "host/files/image_files.h"
 #include "image/default_image.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "e2e/e2e_support.h"
-#include "host/image_files.h"
+#include "host/files/image_files.h"
 #include "image/default_image.h"
 #include "image/layout.h"
 #include "support/bounded_play.h"

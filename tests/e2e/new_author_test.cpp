@@ -11,11 +11,11 @@
 #include <string>
 
 #include "e2e/e2e_support.h"
-#include "host/png_read.h"
-#include "host/image_files.h"
+#include "host/files/image_files.h"
 #include "image/default_image.h"
 #include "image/image_file.h"
 #include "image/layout.h"
+#include "support/png_read.h"
 #include "support/test_pictures.h"
 
 namespace {

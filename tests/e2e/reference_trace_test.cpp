@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "host/headless_recorder.h"
-#include "host/image_files.h"
-#include "host/options.h"
-#include "host/png_read.h"
+#include "host/cli/options.h"
+#include "host/files/image_files.h"
+#include "host/headless/headless_recorder.h"
 #include "host/session.h"
 #include "host/text_screen.h"
 #include "image/default_image.h"
 #include "support/fnv_hash.h"
+#include "support/png_read.h"
 
 namespace {
 

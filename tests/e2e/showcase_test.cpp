@@ -6,9 +6,9 @@
 #include <string>
 
 #include "e2e/e2e_support.h"
-#include "host/image_files.h"
-#include "host/png_read.h"
+#include "host/files/image_files.h"
 #include "image/layout.h"
+#include "support/png_read.h"
 
 namespace {
 

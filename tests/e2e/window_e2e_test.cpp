@@ -7,11 +7,11 @@
 #include <string>
 
 #include "e2e/x_display.h"
-#include "host/introplay_app.h"
-#include "host/png_read.h"
+#include "host/cli/introplay_app.h"
+#include "host/files/image_files.h"
 #include "image/default_image.h"
-#include "host/image_files.h"
 #include "image/layout.h"
+#include "support/png_read.h"
 
 namespace {
 

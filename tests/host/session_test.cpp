@@ -10,10 +10,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "host/event_log.h"
-#include "host/headless_recorder.h"
-#include "host/image_files.h"
-#include "host/introplay_app.h"
+#include "host/cli/introplay_app.h"
+#include "host/files/image_files.h"
+#include "host/headless/event_log.h"
+#include "host/headless/headless_recorder.h"
 #include "image/default_image.h"
 #include "pc/timeline.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/run_intro.h"
-#include "host/image_files.h"
+#include "host/files/image_files.h"
 #include "image/default_image.h"
 #include "image/layout.h"
 #include "machine/player.h"

@@ -16,7 +16,7 @@ Each size is built from two PSF fonts of Debian's console-data package:
 A font with a Unicode table is always read through that table; one without
 is taken to be in its code page's order, which is checked against Python's
 codec for that code page. The character each code shows is read from
-src/host/cp437.cpp, so the fonts and the text conversion cannot disagree.
+src/image/cp437.cpp, so the fonts and the text conversion cannot disagree.
 
 Run from anywhere:
   tools/fonts/make_rom_fonts.py                 # from the copies in assets/fonts/console-data
@@ -34,7 +34,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 DEFAULT_FONTS_DIR = ROOT / "assets" / "fonts" / "console-data"
-CP437_SOURCE = ROOT / "src" / "host" / "cp437.cpp"
+CP437_SOURCE = ROOT / "src" / "image" / "cp437.cpp"
 OUTPUT = ROOT / "src" / "pc" / "rom_fonts_data.cpp"
 
 # (height, function name, base font and its code page, donor font)

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "host/options.h"
+#include "host/cli/options.h"
 
 namespace host::record {
 

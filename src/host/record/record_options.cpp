@@ -1,7 +1,7 @@
 #include "host/record/record_options.h"
 
-#include "host/command_line.h"
-#include "host/options.h"
+#include "host/cli/command_line.h"
+#include "host/cli/options.h"
 
 namespace host::record {
 

@@ -1,5 +1,5 @@
 // The stand-in for builds without FFmpeg's libraries.
-#include "host/atomic_output.h"
+#include "host/files/atomic_output.h"
 #include "host/record/recording.h"
 
 namespace host::record {

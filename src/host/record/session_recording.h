@@ -14,7 +14,7 @@
 #include <memory>
 #include <span>
 
-#include "host/atomic_output.h"
+#include "host/files/atomic_output.h"
 #include "host/record/record_options.h"
 #include "host/session.h"
 #include "pc/frame.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/atomic_output.h"
+#include "host/files/atomic_output.h"
 #include "image/image_file.h"
 
 namespace host::web {

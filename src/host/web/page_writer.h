@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/atomic_output.h"
+#include "host/files/atomic_output.h"
 #include "image/intro_image.h"
 
 namespace host::web {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "host/event_log.h"
+#include "host/headless/event_log.h"
 
 namespace host::window {
 

@@ -13,7 +13,7 @@
 #include <ostream>
 #include <vector>
 
-#include "host/file_watch.h"
+#include "host/files/file_watch.h"
 #include "host/live_source.h"
 #include "host/session.h"
 #include "host/window/window_player.h"

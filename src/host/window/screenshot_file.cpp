@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "host/atomic_output.h"
-#include "host/png_writer.h"
+#include "host/files/atomic_output.h"
+#include "host/files/png_writer.h"
 
 namespace host::window {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
-#include "host/atomic_output.h"
-#include "host/event_log.h"
-#include "host/headless_recorder.h"
+#include "host/files/atomic_output.h"
+#include "host/headless/event_log.h"
+#include "host/headless/headless_recorder.h"
 #include "host/live_source.h"
 #include "host/window/foreign_close.h"
 #include "host/window/library_chatter.h"

@@ -8,11 +8,11 @@
 #include <cstdio>
 
 #include "e2e/e2e_support.h"
-#include "host/png_read.h"
 #include "host/record/decoded_media.h"
 #include "host/record/frame_timing.h"
 #include "host/record/recorded_run.h"
 #include "host/record/recording.h"
+#include "support/png_read.h"
 
 namespace {
 

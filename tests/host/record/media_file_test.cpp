@@ -1,4 +1,4 @@
-// Recordings are written as every output is (host/atomic_output.h): through
+// Recordings are written as every output is (host/files/atomic_output.h): through
 // a link to the file it points at, keeping that file's mode.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

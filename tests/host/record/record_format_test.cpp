@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/options.h"
+#include "host/cli/options.h"
 
 namespace {
 

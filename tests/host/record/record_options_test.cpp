@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "host/options.h"
+#include "host/cli/options.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "host/image_files.h"
+#include "host/files/image_files.h"
 #include "host/record/session_recording.h"
 #include "host/session.h"
 #include "host/sharp_scaler.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "host/image_files.h"
+#include "host/files/image_files.h"
 #include "host/record/decoded_media.h"
 #include "host/record/frame_timing.h"
 #include "host/record/recording.h"

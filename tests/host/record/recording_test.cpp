@@ -12,7 +12,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "host/atomic_output.h"
+#include "host/files/atomic_output.h"
 #include "host/record/decoded_media.h"
 #include "host/record/frame_timing.h"
 #include "host/record/recorded_run.h"

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "host/image_files.h"
+#include "host/files/image_files.h"
 #include "host/record/decoded_media.h"
 #include "host/record/recorded_run.h"
 #include "host/session.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "authoring/introbuild_commands.h"
-#include "host/image_files.h"
+#include "host/files/image_files.h"
 #include "image/default_image.h"
 #include "image/image_file.h"
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/png_read.h"
+#include "support/png_read.h"
 
 namespace {
 

@@ -5,7 +5,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
-#include "host/atomic_output.h"
+#include "host/files/atomic_output.h"
 
 namespace host::record {
 

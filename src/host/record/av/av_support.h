@@ -13,7 +13,7 @@ extern "C" {
 #include <memory>
 #include <string>
 
-#include "host/atomic_output.h"
+#include "host/files/atomic_output.h"
 
 namespace host::record {
 

@@ -1,5 +1,5 @@
 // A media file written through libavformat, by the rules every output of the
-// tools follows (host/atomic_output.h): the muxer writes to a temporary file
+// tools follows (host/files/atomic_output.h): the muxer writes to a temporary file
 // beside the target, which is put in place once complete; dropped before
 // that (an error, a run cut short, a signal), it leaves nothing behind.
 #pragma once
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "host/atomic_output.h"
+#include "host/files/atomic_output.h"
 #include "host/record/av/av_support.h"
 
 namespace host::record {

@@ -1,0 +1,18 @@
+#include <iostream>
+
+#include "host/cli/introplay_app.h"
+#include "host/cli/tool_guard.h"
+#ifdef INTRO_WINDOW
+#include "host/front_end.h"
+#include "host/window/window_front_end.h"
+#endif
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+#ifdef INTRO_WINDOW
+    host::addFrontEnd("window", host::window::makeWindowFrontEnd);
+#endif
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return host::runGuarded("introplay", std::cerr,
+                            [&] { return host::runIntroplay(args, std::cout, std::cerr); });
+}
