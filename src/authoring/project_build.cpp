@@ -6,6 +6,7 @@
 #include "authoring/colour_safety.h"
 #include "authoring/colour_use.h"
 #include "authoring/custom_font.h"
+#include "authoring/file_kind.h"
 #include "authoring/input_error.h"
 #include "authoring/midi.h"
 #include "authoring/mml.h"
@@ -31,20 +32,10 @@ std::string_view asText(std::span<const uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::string lowerExtension(const std::filesystem::path& p) {
-    std::string e = p.extension().string();
-    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return e;
-}
-
 }  // namespace
 
 SongKind songKindOf(const Manifest& m) {
-    if (m.songKind) return *m.songKind;
-    const std::string ext = lowerExtension(*m.song);
-    if (ext == ".mml") return SongKind::Mml;
-    if (ext == ".mid" || ext == ".midi") return SongKind::Midi;
-    if (ext == ".notes") return SongKind::Notes;
+    if (const std::optional<SongKind> kind = songKindByName(m)) return *kind;
     throw InputError("", "a song is .mml, .mid, .midi or .notes (or name it as song.mml, song.midi or song.notes)");
 }
 
@@ -94,7 +85,7 @@ void putFont(const Manifest& m, unsigned slot, const std::filesystem::path& file
              BuildResult& result) {
     const std::vector<uint8_t> bytes = readProjectInput(m, file);
     convert(file, [&] {
-        const LoadedFont font = lowerExtension(file) == ".png" ? readFontSheet(bytes) : readPsfFont(bytes);
+        const LoadedFont font = isFontSheet(file) ? readFontSheet(bytes) : readPsfFont(bytes);
         for (const std::string& w : font.warnings) result.notes.push_back(file.string() + ": note: " + w);
         std::memcpy(image.bytes(kCustomFonts + kCustomFontSize * (slot - 3), kCustomFontSize).data(),
                     font.glyphs.data(), kCustomFontSize);

@@ -1,6 +1,7 @@
 #include "authoring/project_check.h"
 
 #include "authoring/custom_font.h"
+#include "authoring/file_kind.h"
 #include "authoring/input_error.h"
 #include "authoring/midi.h"
 #include "authoring/mml.h"
@@ -14,16 +15,6 @@
 #include "image/layout.h"
 
 namespace intro::authoring {
-
-namespace {
-
-std::string lowerExtension(const std::filesystem::path& p) {
-    std::string e = p.extension().string();
-    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return e;
-}
-
-}  // namespace
 
 CheckReport checkImageContents(const IntroImage& image, const std::string& name) {
     CheckReport report;
@@ -73,8 +64,7 @@ CheckReport checkManifestInputs(const Manifest& m) {
     }
     for (const auto& [slot, file] : m.fonts) {
         attempt(file, [&, &f = file](const std::vector<uint8_t>& bytes) {
-            const std::string ext = lowerExtension(f);
-            const LoadedFont font = ext == ".png" ? readFontSheet(bytes) : readPsfFont(bytes);
+            const LoadedFont font = isFontSheet(f) ? readFontSheet(bytes) : readPsfFont(bytes);
             for (const std::string& w : font.warnings) report.lines.push_back(f.string() + ": note: " + w);
         });
     }

@@ -1,5 +1,6 @@
 #include "authoring/project_inputs.h"
 
+#include "authoring/file_kind.h"
 #include "authoring/project_build.h"
 #include "host/files/input_file.h"
 
@@ -9,18 +10,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string lowerExtension(const fs::path& p) {
-    std::string e = p.extension().string();
-    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return e;
-}
-
+// A song file of an extension no song has is read within the bound of a MIDI
+// file; building then refuses it.
 InputKind songKind(const Manifest& m) {
-    const SongKind kind =
-        m.songKind.value_or(lowerExtension(*m.song) == ".mml"     ? SongKind::Mml
-                            : lowerExtension(*m.song) == ".notes" ? SongKind::Notes
-                                                                  : SongKind::Midi);
-    switch (kind) {
+    switch (songKindByName(m).value_or(SongKind::Midi)) {
         case SongKind::Mml:
             return InputKind::Mml;
         case SongKind::Notes:
@@ -108,7 +101,7 @@ std::vector<ProjectInput> projectInputs(const Manifest& m) {
             songKind(m));
     for (const auto& [slot, file] : m.fonts)
         add("fonts.slot" + std::to_string(slot), file,
-            lowerExtension(file) == ".png" ? InputKind::FontSheet : InputKind::PsfFont);
+            isFontSheet(file) ? InputKind::FontSheet : InputKind::PsfFont);
     return inputs;
 }
 
