@@ -12,6 +12,7 @@
 #include "authoring/project_picture.h"
 #include "authoring/script_text.h"
 #include "authoring/setting_names.h"
+#include "host/files/quoted_string.h"
 #include "image/cp437.h"
 #include "image/default_image.h"
 #include "image/image_file.h"
@@ -71,22 +72,8 @@ std::string bannerText(const IntroImage& image) {
 }  // namespace
 
 std::string tomlString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20 || u == 0x7F) {
-            static constexpr char kDigits[] = "0123456789ABCDEF";
-            out += "\\u00";
-            out += kDigits[u >> 4];
-            out += kDigits[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
+    return host::quotedString(
+        text, [](unsigned char u) { return u < 0x20 || u == 0x7F; }, host::HexDigits::upper);
 }
 
 std::string settingsManifest(const IntroImage& image) {

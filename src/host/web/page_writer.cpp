@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/files/atomic_output.h"
+#include "host/files/quoted_string.h"
 #include "image/image_file.h"
 
 namespace host::web {
@@ -42,22 +43,9 @@ std::string htmlEscaped(std::string_view text) {
 
 // A JSON string that is also safe inside a <script> element.
 std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20 || c == '<' || c == '>' || c == '&') {
-            static const char* hex = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
+    return quotedString(
+        text, [](unsigned char u) { return u < 0x20 || u == '<' || u == '>' || u == '&'; },
+        HexDigits::lower);
 }
 
 // The template with each marker replaced, in one pass over the template
