@@ -9,15 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "host/files/image_files.h"
 #include "host/record/record_options.h"
-#include "host/record/session_recording.h"
-#include "host/session.h"
-#include "host/text_screen.h"
-
-#ifndef INTRO_BINARY_DIR
-#define INTRO_BINARY_DIR "."
-#endif
+#include "support/showcase_recording.h"
 
 namespace {
 
@@ -31,17 +24,11 @@ void recordShowcase(benchmark::State& state, const char* name) {
                                 ("record_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / name;
-    const intro::IntroImage image = host::loadImageFile(INTRO_BINARY_DIR "/examples/showcase.img");
     uint64_t emulatedNs = 0;
     for (auto _ : state) {
-        host::Session session(image, host::defaultDosScreen());
-        session.scheduleKey(57'000'000'000);
-        rec::SessionRecording recording(session.model(), rec::defaultRecordSettings(file));
-        session.addObserver(recording, rec::SessionRecording::kWants);
-        session.runUntil(host::Session::kForever);
-        recording.finish(session.now(), session.ended());
-        recording.output().commit();
-        emulatedNs = recording.recordedNs();
+        ShowcaseRecording recording(rec::defaultRecordSettings(file), 57'000'000'000);
+        recording.run();
+        emulatedNs = recording.recording().recordedNs();
     }
     state.counters["x_real_time"] = benchmark::Counter(
         static_cast<double>(emulatedNs) * 1e-9 * static_cast<double>(state.iterations()),

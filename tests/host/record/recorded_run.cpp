@@ -4,12 +4,10 @@
 
 #include <algorithm>
 
-#include "host/files/image_files.h"
-#include "host/record/session_recording.h"
 #include "host/session.h"
 #include "host/sharp_scaler.h"
-#include "host/text_screen.h"
 #include "pc/timeline.h"
+#include "support/showcase_recording.h"
 
 namespace record_test {
 
@@ -56,22 +54,17 @@ const host::IndexedPicture& RecordedRun::shownAt(uint64_t timeNs) const {
 
 RecordedRun recordShowcase(const rec::RecordSettings& settings, uint64_t keyNs) {
     RecordedRun run;
-    const intro::IntroImage image = host::loadImageFile(INTRO_BINARY_DIR "/examples/showcase.img");
-    host::Session session(image, host::defaultDosScreen());
-    session.scheduleKey(keyNs);
-    rec::SessionRecording recording(session.model(), settings);
+    ShowcaseRecording recording(settings, keyNs);
+    host::Session& session = recording.session();
     Capture capture(session.model(), run);
-    session.addObserver(recording, rec::SessionRecording::kWants);
     session.addObserver(capture, {false, true});
     // The display the run starts on, shown until the first refresh's picture.
     pc::Frame frame;
     session.model().vga().render(frame, 0);
     capture.keep(0, frame);
-    session.runUntil(host::Session::kForever);
+    recording.run();
     EXPECT_TRUE(session.ended());
     const uint64_t endNs = session.now();
-    recording.finish(endNs, true);
-    recording.output().commit();
 
     // The refreshes of the tail: the final screen, drawn whole at each (the
     // cursor blinks).
