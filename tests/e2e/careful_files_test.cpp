@@ -20,6 +20,7 @@
 #include "e2e/tool_process.h"
 #include "host/files/image_files.h"
 #include "image/default_image.h"
+#include "support/test_directory.h"
 
 namespace {
 
@@ -45,10 +46,7 @@ std::string describe(const std::vector<std::string>& args) {
 class CarefulFiles : public ::testing::Test {
    protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("careful_files_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        root_ = freshTestDirectory("careful_files");
         fs::create_directories(root_ / "capture");
         work_ = root_ / "work";
     }

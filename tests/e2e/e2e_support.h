@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_directory.h"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
@@ -45,11 +47,7 @@ inline uint32_t le32(const std::string& b, size_t at) {
 class IntroplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("introplay_e2e_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = freshTestDirectory("introplay_e2e");
     }
     void TearDown() override { fs::remove_all(dir_); }
 

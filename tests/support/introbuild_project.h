@@ -14,6 +14,7 @@
 #include "authoring/introbuild_commands.h"
 #include "host/files/image_files.h"
 #include "image/image_file.h"
+#include "support/test_directory.h"
 
 namespace intro::authoring {
 
@@ -37,11 +38,7 @@ inline CommandRun introbuild(const std::vector<std::string>& args) {
 class Project : public ::testing::Test {
    protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("introbuild_test_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = freshTestDirectory("introbuild_test");
     }
     void TearDown() override { fs::remove_all(dir_); }
 

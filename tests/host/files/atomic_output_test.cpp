@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_directory.h"
+
 namespace host {
 namespace {
 
@@ -35,11 +37,7 @@ std::string slurp(const fs::path& p) {
 class AtomicOutputTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("atomic_output_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = freshTestDirectory("atomic_output");
     }
     void TearDown() override {
         if (mounted_) ::umount2(mounted_->c_str(), MNT_DETACH);

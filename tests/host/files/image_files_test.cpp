@@ -7,6 +7,7 @@
 
 #include "host/files/atomic_output.h"
 #include "image/default_image.h"
+#include "support/test_directory.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ using intro::kImageFileSize;
 class ImageFileTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("image_file_test_" +
-                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = freshTestDirectory("image_file_test");
     }
     void TearDown() override { fs::remove_all(dir_); }
 

@@ -16,6 +16,7 @@
 #include "host/record/decoded_media.h"
 #include "host/record/frame_timing.h"
 #include "host/record/recorded_run.h"
+#include "support/test_directory.h"
 
 namespace record_test {
 namespace {
@@ -31,11 +32,7 @@ constexpr uint64_t kTailNs = 500'000'000;
 class RecordingTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("introplay_record_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = freshTestDirectory("introplay_record");
     }
     void TearDown() override { fs::remove_all(dir_); }
 
