@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "authoring/project_build.h"
-#include "host/cli/options.h"
+#include "host/run_options.h"
 #include "host/files/atomic_output.h"
 #include "host/front_end.h"
 #include "host/text_screen.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/cli/options.h"
+#include "host/run_options.h"
 #include "host/session.h"
 #include "host/text_screen.h"
 #include "image/intro_image.h"

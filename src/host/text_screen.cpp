@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/cli/options.h"
+#include "host/cli/command_line.h"
 #include "host/files/input_file.h"
 #include "image/cp437.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/options.h"
+#include "host/run_options.h"
 
 namespace host {
 

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <vector>
 
-#include "host/cli/options.h"
+#include "host/run_options.h"
 #include "host/files/atomic_output.h"
 #include "host/files/wav_writer.h"
 #include "host/headless/event_log.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/cli/options.h"
+#include "host/run_options.h"
 
 namespace host {
 

@@ -16,7 +16,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/cli/options.h"
+#include "host/run_options.h"
 #include "host/session.h"
 
 namespace host::record {

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "host/cli/options.h"
+#include "host/cli/command_line.h"
 
 namespace host::record {
 
