@@ -2,23 +2,13 @@
 // 320 x 240 that fits, in device pixels (so the device pixel ratio is
 // followed), the largest 4:3 picture where not even one fits; sharp pixels;
 // fullscreen by a double-click or the button.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { join } from "node:path";
 import {
-  launchBrowser, openPage, fileUrl, tempDir, makePage, waitForState, testModeResults, readPngBytes, showcaseImage,
+  sharedBrowser, openPage, fileUrl, waitForState, testModeResults, readPngBytes,
 } from "./support.mjs";
 
-let browser, temp, pageFile;
-before(async () => {
-  browser = await launchBrowser();
-  temp = tempDir();
-  pageFile = makePage(showcaseImage, join(temp.dir, "showcase.html"));
-});
-after(async () => {
-  await browser.close();
-  temp.remove();
-});
+const shared = sharedBrowser({ showcasePage: true });
 
 const placements = [
   // CSS viewport, device pixel ratio, the picture in device pixels
@@ -32,7 +22,7 @@ const placements = [
 
 test("the picture is placed as in the window, in device pixels", async () => {
   for (const { viewport, ratio, picture } of placements) {
-    const { context, page } = await openPage(browser, fileUrl(pageFile), {
+    const { context, page } = await openPage(shared.browser, fileUrl(shared.pageFile), {
       viewport: { width: viewport[0], height: viewport[1] },
       deviceScaleFactor: ratio,
     });
@@ -56,7 +46,7 @@ test("the picture is placed as in the window, in device pixels", async () => {
 });
 
 test("a resized window places the picture again", async () => {
-  const { context, page } = await openPage(browser, fileUrl(pageFile), { viewport: { width: 1000, height: 800 } });
+  const { context, page } = await openPage(shared.browser, fileUrl(shared.pageFile), { viewport: { width: 1000, height: 800 } });
   await waitForState(page, ["waiting"]);
   await page.setViewportSize({ width: 700, height: 500 });
   await page.waitForFunction(() => introplayer.pictureBox()?.width === 640);
@@ -65,7 +55,7 @@ test("a resized window places the picture again", async () => {
 });
 
 test("pixels stay sharp: whole columns, and rows of one source row keep its colour", async () => {
-  const { context, page } = await openPage(browser, fileUrl(pageFile, "#test&at=12"), { viewport: { width: 1000, height: 800 } });
+  const { context, page } = await openPage(shared.browser, fileUrl(shared.pageFile, "#test&at=12"), { viewport: { width: 1000, height: 800 } });
   const [moment] = (await testModeResults(page)).moments;
   assert.equal(moment.width, 320);
   const shot = await page.screenshot({ clip: { x: 20, y: 40, width: 960, height: 720 } });
@@ -90,7 +80,7 @@ test("pixels stay sharp: whole columns, and rows of one source row keep its colo
 });
 
 test("a double-click or the button toggles fullscreen", async () => {
-  const { context, page } = await openPage(browser, fileUrl(pageFile));
+  const { context, page } = await openPage(shared.browser, fileUrl(shared.pageFile));
   await waitForState(page, ["waiting"]);
   const fullscreen = () => page.evaluate(() => document.fullscreenElement !== null);
   await page.mouse.dblclick(500, 400);

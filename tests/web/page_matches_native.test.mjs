@@ -2,31 +2,23 @@
 // its pictures at chosen emulated moments equal introplay's --screenshot
 // pixel for pixel, and its sound equals --wav sample for sample; opened from
 // disk or from a web server, it asks for nothing more.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import {
-  launchBrowser, openPage, fileUrl, tempDir, introplay, makePage, readPng, readWav, serve,
+  sharedBrowser, openPage, fileUrl, introplay, makePage, readPng, readWav, serve,
   testModeResults, pixelsDiffering, showcaseImage, playerPage, showcaseBanner,
 } from "./support.mjs";
 
-let browser, temp;
-before(async () => {
-  browser = await launchBrowser();
-  temp = tempDir();
-});
-after(async () => {
-  await browser.close();
-  temp.remove();
-});
+const shared = sharedBrowser();
 
 // Runs introplay headless with the same key and moments (the built-in image
 // when `image` is null); returns the PNGs and the samples.
 function nativeRun(image, key, moments, until) {
-  const args = [...(image ? [image] : []), "--headless", "--key-at", String(key), "--until", String(until), "--wav", join(temp.dir, "native.wav")];
-  for (const [i, t] of moments.entries()) args.push("--screenshot", `${t}:${join(temp.dir, `native_${i}.png`)}`);
+  const args = [...(image ? [image] : []), "--headless", "--key-at", String(key), "--until", String(until), "--wav", join(shared.temp.dir, "native.wav")];
+  for (const [i, t] of moments.entries()) args.push("--screenshot", `${t}:${join(shared.temp.dir, `native_${i}.png`)}`);
   introplay(...args);
-  return { pngs: moments.map((_, i) => readPng(join(temp.dir, `native_${i}.png`))), samples: readWav(join(temp.dir, "native.wav")) };
+  return { pngs: moments.map((_, i) => readPng(join(shared.temp.dir, `native_${i}.png`))), samples: readWav(join(shared.temp.dir, "native.wav")) };
 }
 
 function assertSameRun(page, native, moments) {
@@ -48,9 +40,9 @@ const showcaseMoments = [0.25, 1.5, 3, 7.25, 12.5, 20.1, 20.4, 24];
 const showcaseFragment = `#test&keys=20&at=${showcaseMoments.join(",")}`;
 
 test("the showcase's page from disk plays as introplay does", async () => {
-  const file = makePage(showcaseImage, join(temp.dir, "showcase.html"));
+  const file = makePage(showcaseImage, join(shared.temp.dir, "showcase.html"));
   const native = nativeRun(showcaseImage, 20, showcaseMoments, 24);
-  const { context, page, problems, others } = await openPage(browser, fileUrl(file, showcaseFragment));
+  const { context, page, problems, others } = await openPage(shared.browser, fileUrl(file, showcaseFragment));
   const result = await testModeResults(page);
   assertSameRun(result, native, showcaseMoments);
   assert.ok(result.ended);
@@ -61,9 +53,9 @@ test("the showcase's page from disk plays as introplay does", async () => {
 });
 
 test("from a web server the page asks for nothing but itself", async () => {
-  makePage(showcaseImage, join(temp.dir, "served.html"));
-  const server = await serve(temp.dir);
-  const { context, page, problems, others } = await openPage(browser, server.url + "served.html" + showcaseFragment);
+  makePage(showcaseImage, join(shared.temp.dir, "served.html"));
+  const server = await serve(shared.temp.dir);
+  const { context, page, problems, others } = await openPage(shared.browser, server.url + "served.html" + showcaseFragment);
   const result = await testModeResults(page);
   assert.equal(result.moments.length, showcaseMoments.length);
   assert.deepEqual(problems, []);
@@ -76,7 +68,7 @@ test("from a web server the page asks for nothing but itself", async () => {
 test("the player page plays the built-in intro as introplay does", async () => {
   const moments = [0.5, 2, 6, 10.2, 15];
   const native = nativeRun(null, 10, moments, 15);
-  const { context, page, problems } = await openPage(browser, fileUrl(playerPage, `#test&keys=10&at=${moments.join(",")}`));
+  const { context, page, problems } = await openPage(shared.browser, fileUrl(playerPage, `#test&keys=10&at=${moments.join(",")}`));
   assertSameRun(await testModeResults(page), native, moments);
   assert.deepEqual(problems, []);
   await context.close();

@@ -4,36 +4,27 @@
 // exit transition to the banner; a click or key plays it again; a tap is a
 // Space on a touch screen; a hidden tab pauses and carries on without
 // catching up.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { launchBrowser, openPage, fileUrl, tempDir, makePage, introplay, waitForState, showcaseImage, showcaseBanner } from "./support.mjs";
+import { sharedBrowser, openPage, fileUrl, introplay, waitForState, showcaseImage, showcaseBanner } from "./support.mjs";
 
-let browser, temp, pageFile;
-before(async () => {
-  browser = await launchBrowser(["--autoplay-policy=user-gesture-required"]);
-  temp = tempDir();
-  pageFile = makePage(showcaseImage, join(temp.dir, "showcase.html"));
-});
+const shared = sharedBrowser({ args: ["--autoplay-policy=user-gesture-required"], showcasePage: true });
 
 // When the showcase ends, natively, for a key at keySeconds.
 function nativeEnd(keySeconds) {
-  const events = join(temp.dir, "events.jsonl");
+  const events = join(shared.temp.dir, "events.jsonl");
   introplay(showcaseImage, "--headless", "--key-at", String(keySeconds), "--events", events);
   return readFileSync(events, "utf8").trim().split("\n").map(JSON.parse).find((e) => e.type === "end").t;
 }
-after(async () => {
-  await browser.close();
-  temp.remove();
-});
 
 const seconds = (ms) => new Promise((r) => setTimeout(r, ms));
 const player = (page, expression) => page.evaluate(expression);
 
 // The showcase's page, opened and started with a click.
 async function playing() {
-  const opened = await openPage(browser, fileUrl(pageFile));
+  const opened = await openPage(shared.browser, fileUrl(shared.pageFile));
   await waitForState(opened.page, ["waiting"]);
   await opened.page.mouse.click(500, 400);
   await waitForState(opened.page, ["playing"]);
@@ -41,7 +32,7 @@ async function playing() {
 }
 
 test("before the first gesture: the DOS screen, one line of invitation, nothing running", async () => {
-  const { context, page, problems, others } = await openPage(browser, fileUrl(pageFile));
+  const { context, page, problems, others } = await openPage(shared.browser, fileUrl(shared.pageFile));
   assert.equal(await waitForState(page, ["waiting"]), "waiting");
   assert.equal(await page.textContent("#hint"), "Click or press a key to start");
   assert.equal(await player(page, () => introplayer.textRow(2)), "C:\\INTROS>INTROPLAY");
@@ -69,7 +60,7 @@ test("a click starts the intro and its sound, paced in real time, and is not giv
 });
 
 test("a key that starts the intro, held down, does not reach it", async () => {
-  const { context, page } = await openPage(browser, fileUrl(pageFile));
+  const { context, page } = await openPage(shared.browser, fileUrl(shared.pageFile));
   await waitForState(page, ["waiting"]);
   await page.keyboard.down("Space");
   await waitForState(page, ["playing"]);
@@ -119,7 +110,7 @@ test("a key ends the intro through its exit transition; the banner shows; a clic
 });
 
 test("on a touch screen a tap starts the intro and the next tap is a Space", async () => {
-  const { context, page } = await openPage(browser, fileUrl(pageFile), { hasTouch: true, isMobile: true });
+  const { context, page } = await openPage(shared.browser, fileUrl(shared.pageFile), { hasTouch: true, isMobile: true });
   await waitForState(page, ["waiting"]);
   assert.equal(await page.textContent("#hint"), "Tap to start");
   await page.touchscreen.tap(300, 300);

@@ -1,22 +1,14 @@
 // build/<dir>/web/player.html: the built-in intro, and any image chosen with
 // the file picker or dropped on the page; a file that is not an image gets
 // one clear line.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
-import { launchBrowser, openPage, fileUrl, waitForState, tempDir, playerPage, showcaseImage, showcaseBanner } from "./support.mjs";
+import { sharedBrowser, openPage, fileUrl, waitForState, playerPage, showcaseImage, showcaseBanner } from "./support.mjs";
 
-let browser, temp;
-before(async () => {
-  browser = await launchBrowser();
-  temp = tempDir();
-});
-after(async () => {
-  await browser.close();
-  temp.remove();
-});
+const shared = sharedBrowser();
 
 // Drops a file of these bytes on the page, as a person dragging it there.
 async function drop(page, name, bytes) {
@@ -30,7 +22,7 @@ async function drop(page, name, bytes) {
 }
 
 test("the player plays the built-in intro and offers to open another", async () => {
-  const { context, page, problems } = await openPage(browser, fileUrl(playerPage));
+  const { context, page, problems } = await openPage(shared.browser, fileUrl(playerPage));
   await waitForState(page, ["waiting"]);
   assert.equal(await page.title(), "introplayer");
   assert.match(await page.textContent("#hint"), /^Click or press a key to start · drop an intro image here/);
@@ -40,7 +32,7 @@ test("the player plays the built-in intro and offers to open another", async () 
 });
 
 test("an image chosen with the file picker plays", async () => {
-  const { context, page, problems } = await openPage(browser, fileUrl(playerPage));
+  const { context, page, problems } = await openPage(shared.browser, fileUrl(playerPage));
   await waitForState(page, ["waiting"]);
   const chooser = page.waitForEvent("filechooser");
   await page.click("#open");
@@ -57,7 +49,7 @@ test("an image chosen with the file picker plays", async () => {
 });
 
 test("a dropped image plays; a dropped file that is not one gets one line, on the page and the console", async () => {
-  const { context, page, problems } = await openPage(browser, fileUrl(playerPage));
+  const { context, page, problems } = await openPage(shared.browser, fileUrl(playerPage));
   await waitForState(page, ["waiting"]);
   await drop(page, "notes.txt", Buffer.from("not an intro at all"));
   await page.waitForSelector("#message:not([hidden])");
@@ -79,9 +71,9 @@ test("a page whose image was damaged after it was made says so in one line", asy
     [Buffer.from("no gzip here").toString("base64"), /^the page is damaged: /],
   ];
   for (const [i, [content, line]] of cases.entries()) {
-    const file = join(temp.dir, `damaged${i}.html`);
+    const file = join(shared.temp.dir, `damaged${i}.html`);
     writeFileSync(file, page.replace(slot, `$1${content}$2`));
-    const { context, page: tab, problems } = await openPage(browser, fileUrl(file));
+    const { context, page: tab, problems } = await openPage(shared.browser, fileUrl(file));
     assert.equal(await waitForState(tab, ["error"]), "error");
     const shown = await tab.textContent("#message");
     if (typeof line === "string") assert.equal(shown, line);

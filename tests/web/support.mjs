@@ -6,6 +6,7 @@ import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { before, after } from "node:test";
 import { inflateSync } from "node:zlib";
 
 export const sourceDir = process.env.INTRO_SOURCE_DIR || join(dirname(fileURLToPath(import.meta.url)), "../..");
@@ -46,6 +47,23 @@ export async function launchBrowser(extraArgs = []) {
       "--disable-sync", "--disable-quic", ...extraArgs,
     ],
   });
+}
+
+// What a test file's tests share: one browser and a temporary folder, opened
+// before the first test and closed after the last; with `showcasePage`, the
+// showcase's page made there too. The fields are filled in once the tests run.
+export function sharedBrowser({ args = [], showcasePage = false } = {}) {
+  const shared = { browser: null, temp: null, pageFile: null };
+  before(async () => {
+    shared.browser = await launchBrowser(args);
+    shared.temp = tempDir();
+    if (showcasePage) shared.pageFile = makePage(showcaseImage, join(shared.temp.dir, "showcase.html"));
+  });
+  after(async () => {
+    await shared.browser?.close();
+    shared.temp?.remove();
+  });
+  return shared;
 }
 
 // A page that records what must not happen: console errors, uncaught
