@@ -50,6 +50,9 @@ if(TARGET introbuild AND EXISTS ${SHOWCASE_DIR}/manifest.toml)
       COMMENT "Making the showcase player"
       VERBATIM)
     add_custom_target(showcase_player ALL DEPENDS ${SHOWCASE_PLAYER})
+    # The image is another target's output: without this, a parallel build
+    # would run the showcase's build rule twice at once, once for each target.
+    add_dependencies(showcase_player showcase)
   endif()
   if(TARGET intro_tests)
     add_dependencies(intro_tests showcase)

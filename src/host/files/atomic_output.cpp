@@ -283,22 +283,32 @@ struct Placed {
 // old bytes then stand under the temporary name until all are done), or
 // moved to a name nothing holds. Returns 0 or the error.
 int putInPlace(const std::string& temporary, const fs::path& real, Placed::Undo& undo) {
-    // What was checked before the work may have changed since; an exchange
-    // would take a directory that now stands there for the old file.
-    struct stat now {};
-    if (::lstat(real.c_str(), &now) == 0 && S_ISDIR(now.st_mode)) return EISDIR;
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, real.c_str(), RENAME_EXCHANGE) == 0) {
-        undo = Placed::Undo::SwapBack;
-        return 0;
-    }
-    int error = errno;
-    if (error == ENOENT) {  // nothing stands at the target
+    // Another program may create or remove a file at the target between
+    // the two calls (two builds writing the same output): then the other
+    // call is tried again, so that the last to finish wins, as with a
+    // plain rename. A few turns at most: the target cannot be held for ever.
+    int error = 0;
+    for (int turn = 0; turn < 4; ++turn) {
+        // What was checked before the work may have changed since; an
+        // exchange would take a directory that now stands there for the
+        // old file.
+        struct stat now {};
+        if (::lstat(real.c_str(), &now) == 0 && S_ISDIR(now.st_mode)) return EISDIR;
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, real.c_str(), RENAME_EXCHANGE) ==
+            0) {
+            undo = Placed::Undo::SwapBack;
+            return 0;
+        }
+        error = errno;
+        if (error != ENOENT) break;
+        // Nothing stands at the target.
         if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, real.c_str(), RENAME_NOREPLACE) ==
             0) {
             undo = Placed::Undo::MoveBack;
             return 0;
         }
         error = errno;
+        if (error != EEXIST) break;
     }
     if (error != EINVAL && error != ENOSYS && error != ENOTSUP) return error;
     // A file system that has neither: a plain rename, which cannot be taken

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <latch>
 #include <memory>
 #include <string>
 #include <thread>
@@ -278,6 +279,32 @@ TEST_F(AtomicOutputTest, OutputsCommittedTogetherAreAllPutInPlaceOrNone) {
     EXPECT_EQ(slurp(path("a")), "new a");
     EXPECT_EQ(slurp(path("b")), "new b");
     EXPECT_EQ(names(dir_), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(AtomicOutputTest, TwoWritersOfOneNewFileBothSucceedAndTheLastWins) {
+    // Two programs making the same new file at once (a parallel build that
+    // runs one rule twice): each finds nothing there when it starts, and
+    // one puts its file in place between the other's two tries.
+    for (int round = 0; round < 300; ++round) {
+        fs::remove(path("race"));
+        AtomicOutput one(path("race")), two(path("race"));
+        one.write(std::string("one"));
+        two.write(std::string("two"));
+        one.stage();
+        two.stage();
+        std::latch start(2);
+        auto commit = [&start](AtomicOutput& o) {
+            start.arrive_and_wait();
+            o.commit();
+        };
+        auto first = std::async(std::launch::async, commit, std::ref(one));
+        auto second = std::async(std::launch::async, commit, std::ref(two));
+        ASSERT_NO_THROW(first.get()) << "round " << round;
+        ASSERT_NO_THROW(second.get()) << "round " << round;
+        const std::string shown = slurp(path("race"));
+        ASSERT_TRUE(shown == "one" || shown == "two") << shown;
+        ASSERT_EQ(names(dir_), std::vector<std::string>{"race"});
+    }
 }
 
 TEST_F(AtomicOutputTest, AStreamKeepsItsHeaderAndAFileGetsItRewritten) {
