@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "authoring/project_build.h"
+#include "authoring/project_inputs.h"
 #include "host/run_options.h"
 #include "host/files/atomic_output.h"
 #include "host/front_end.h"
@@ -25,10 +26,7 @@ std::optional<IntroImage> ProjectSource::load(std::ostream& messages) {
     try {
         const Manifest m = readManifestFile(manifest_, allowOutside_);
         inputs_ = {manifest_};
-        for (const auto& file : {m.script, m.song})
-            if (file) inputs_.push_back(*file);
-        for (const auto& [slot, file] : m.fonts) inputs_.push_back(file);
-        if (m.picture) inputs_.push_back(m.picture->file);
+        for (const ProjectInput& input : projectInputs(m)) inputs_.push_back(input.path);
 
         BuildResult result = buildProject(m, manifest_.string());
         for (const std::string& n : result.notes) messages << editorStyle(n) << "\n";
