@@ -135,7 +135,13 @@ ImportedPicture quantised(std::span<const uint8_t> pixels, size_t width, size_t 
 
 }  // namespace
 
+bool withinPictureLimits(uint64_t width, uint64_t height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
+
 void requirePictureLimits(uint64_t width, uint64_t height) {
+    if (withinPictureLimits(width, height)) return;
     const std::string size = (width > UINT32_MAX ? std::string("?") : std::to_string(width)) +
                              " x " + std::to_string(height);
     if (width == 0 || height == 0)

@@ -24,6 +24,9 @@ struct IndexedPicture {
 // (or with no pixels at all); every reader calls it with the size its header
 // gives, before it allocates or decodes a pixel.
 void requirePictureLimits(uint64_t width, uint64_t height);
+// The same test without the throw, for a reader that cannot throw where it
+// learns the size (libpng's, between setjmp and longjmp).
+bool withinPictureLimits(uint64_t width, uint64_t height);
 
 // Each returns nothing when the file is of its format but not indexed (it is
 // then read as true colour) and throws InputError when the file is damaged.

@@ -51,11 +51,6 @@ struct PngState {
 
 enum class Decoded { Damaged, PastLimits, NotIndexed, Indexed };
 
-bool withinLimits(uint64_t width, uint64_t height) {
-    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
-           width * height <= kMaxPicturePixels;
-}
-
 // libpng's message is in the reader when it gave up.
 Decoded decode(png_structp png, png_infop info, PngState& s) {
     if (setjmp(png_jmpbuf(png))) return Decoded::Damaged;
@@ -63,7 +58,7 @@ Decoded decode(png_structp png, png_infop info, PngState& s) {
     s.width = png_get_image_width(png, info);
     s.height = png_get_image_height(png, info);
     s.colourType = png_get_color_type(png, info);
-    if (!withinLimits(s.width, s.height)) return Decoded::PastLimits;
+    if (!withinPictureLimits(s.width, s.height)) return Decoded::PastLimits;
     if (s.colourType != PNG_COLOR_TYPE_PALETTE) return Decoded::NotIndexed;
     png_colorp entries = nullptr;
     png_get_PLTE(png, info, &entries, &s.paletteCount);
