@@ -100,21 +100,8 @@ std::map<char32_t, size_t> psfUnicodeTable(std::span<const uint8_t> file, const 
     return glyphOf;
 }
 
-}  // namespace
-
-LoadedFont readPsfFont(std::span<const uint8_t> packed) {
-    // Console fonts often come gzipped (.psf.gz); none unpacks to more.
-    constexpr size_t kMaxFontBytes = 4 << 20;
-    const std::vector<uint8_t> unpacked = isGzip(packed) ? gunzip(packed, kMaxFontBytes, "a console font")
-                                                         : std::vector<uint8_t>();
-    if (isGzip(packed)) {
-        try {
-            return readPsfFont(unpacked);
-        } catch (const InputError& e) {
-            throw InputError(e.place().empty() ? "" : e.place() + " of the unpacked font", e.reason());
-        }
-    }
-    const std::span<const uint8_t> file = packed;
+// One PSF font as it stands, not gzipped.
+LoadedFont readUnpackedPsf(std::span<const uint8_t> file) {
     const PsfLayout l = psfLayout(file);
     if (l.width > 8) {
         throw InputError("", "glyphs " + std::to_string(l.width) + " pixels wide; a font slot holds 8");
@@ -155,6 +142,22 @@ LoadedFont readPsfFont(std::span<const uint8_t> packed) {
                                 " characters of code page 437 are not in the font and stay blank");
     }
     return font;
+}
+
+}  // namespace
+
+LoadedFont readPsfFont(std::span<const uint8_t> file) {
+    if (!isGzip(file)) return readUnpackedPsf(file);
+    // Console fonts often come gzipped (.psf.gz); none unpacks to more. What
+    // it unpacks to is the font itself, so that data which unpacks to gzip
+    // again (even to itself) is refused rather than unpacked without end.
+    constexpr size_t kMaxFontBytes = 4 << 20;
+    const std::vector<uint8_t> unpacked = gunzip(file, kMaxFontBytes, "a console font");
+    try {
+        return readUnpackedPsf(unpacked);
+    } catch (const InputError& e) {
+        throw InputError(e.place().empty() ? "" : e.place() + " of the unpacked font", e.reason());
+    }
 }
 
 LoadedFont readFontSheet(std::span<const uint8_t> png) {

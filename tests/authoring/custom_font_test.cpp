@@ -106,6 +106,9 @@ TEST(CustomFont, BadPsfFilesAreOneLine) {
         {psf2(0, 16, 256, {}), "byte 28: glyphs of 0 pixels wide; a font's glyphs are 1 pixel wide or more"},
         {gzip(psf1(0)), "byte 3 of the unpacked font: glyphs of 0 rows; a font's glyphs are 1 row high or more"},
         {cutGzip, "the gzip data ends early (truncated)"},
+        // Unpacked once: gzip inside gzip is not a font (nor is data that unpacks to itself).
+        {gzip(gzip(psf1(16))),
+         "byte 0 of the unpacked font: not a PSF font (no PSF 1 or PSF 2 magic)"},
         {{0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3, 0xFF, 0xFF, 0xFF}, "damaged gzip data (invalid block type)"},
         // A few kilobytes that would unpack to 64 MiB.
         {gzip(std::vector<uint8_t>(64 << 20, 0)),
