@@ -23,7 +23,7 @@ std::string tenths(double seconds) {
 double songSeconds(const std::vector<NoteEvent>& events, size_t count) {
     uint64_t ticks = 0;
     for (size_t i = 0; i < count && i < events.size(); ++i) ticks += events[i].length / 48;
-    return static_cast<double>(ticks) * 65536.0 / 1193180.0;
+    return static_cast<double>(ticks) * 65536.0 / pc::kPitClockHz;  // a tick is 65,536 PIT clocks
 }
 
 LimitedSong limitSong(std::vector<NoteEvent> events, std::optional<size_t> maxNotes,
