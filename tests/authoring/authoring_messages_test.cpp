@@ -130,10 +130,7 @@ TEST_F(Project, MessagesGiveTheLineTheReasonAndAHint) {
             if (line.starts_with("$")) line = dir_.string() + line.substr(1);
             want.push_back(line);
         }
-        std::vector<std::string> got;
-        std::istringstream err(run.err);
-        for (std::string line; std::getline(err, line);) got.push_back(line);
-        EXPECT_EQ(got, want);
+        EXPECT_EQ(linesOf(run.err), want);
     }
 }
 

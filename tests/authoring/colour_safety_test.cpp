@@ -19,13 +19,6 @@ namespace {
 
 using namespace layout;
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
 // The built-in picture as an indexed PNG: its pixels use entries 56 to 255,
 // its running lights 245 to 252 among them.
 std::vector<uint8_t> builtInPng(uint8_t entryZeroRed = 0) {

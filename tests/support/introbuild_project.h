@@ -34,6 +34,14 @@ inline CommandRun introbuild(const std::vector<std::string>& args) {
     return {status, out.str(), err.str()};
 }
 
+// What a command printed, a line each.
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
 // A fresh directory for each test, removed after it.
 class Project : public ::testing::Test {
    protected:
