@@ -24,6 +24,7 @@ public:
         if (cut_) events.resize(*cutAfter_);
         return events;
     }
+    bool cut() const { return cut_; }
 
 private:
     bool atEnd() const { return pos_ >= text_.size(); }
@@ -207,8 +208,11 @@ private:
 
 }  // namespace
 
-std::vector<NoteEvent> parseMml(std::string_view text, std::optional<size_t> cutAfter) {
-    return MmlReader(text, cutAfter).run();
+std::vector<NoteEvent> parseMml(std::string_view text, std::optional<size_t> cutAfter, bool* cut) {
+    MmlReader reader(text, cutAfter);
+    std::vector<NoteEvent> events = reader.run();
+    if (cut) *cut = reader.cut();
+    return events;
 }
 
 }  // namespace intro::authoring

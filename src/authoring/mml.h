@@ -24,7 +24,9 @@ namespace intro::authoring {
 // The NoteEvents of an MML song. Throws InputError at the line and column of
 // the first command it cannot use, or of the note that passes 2,491 events.
 // With `cutAfter` (at most 2,491), the song ends after that many events
-// instead, and the text after them is not read.
-std::vector<NoteEvent> parseMml(std::string_view text, std::optional<size_t> cutAfter = std::nullopt);
+// instead, and the text after them is not read; `cut`, when given, says
+// whether it ended there.
+std::vector<NoteEvent> parseMml(std::string_view text,
+                                std::optional<size_t> cutAfter = std::nullopt, bool* cut = nullptr);
 
 }  // namespace intro::authoring

@@ -45,7 +45,14 @@ NoteList convertSong(const Manifest& m, std::span<const uint8_t> bytes, std::vec
     std::vector<NoteEvent> events;
     std::optional<double> endOffset;  // MIDI songs can be cut by time too
     switch (songKindOf(m)) {
-        case SongKind::Mml: events = parseMml(asText(bytes), m.maxNotes); break;
+        case SongKind::Mml: {
+            // The reader stops at the cut, so the note cannot say how long the song was.
+            bool cut = false;
+            events = parseMml(asText(bytes), m.maxNotes, &cut);
+            if (cut)
+                notes.push_back(file + ": note: " + cutNote(events, events.size(), std::nullopt));
+            break;
+        }
         case SongKind::Midi: {
             MidiSong song = parseMidi(bytes, m.midi);
             for (const std::string& w : song.warnings) notes.push_back(file + ": note: " + w);

@@ -26,14 +26,19 @@ double songSeconds(const std::vector<NoteEvent>& events, size_t count) {
     return static_cast<double>(ticks) * 65536.0 / pc::kPitClockHz;  // a tick is 65,536 PIT clocks
 }
 
+std::string cutNote(const std::vector<NoteEvent>& events, size_t kept,
+                    std::optional<size_t> total) {
+    return "the song is cut after " + thousands(kept) +
+           (total ? " of its " + thousands(*total) : "") +
+           " notes and rests (song.max_notes), at " + tenths(songSeconds(events, kept)) + " s";
+}
+
 LimitedSong limitSong(std::vector<NoteEvent> events, std::optional<size_t> maxNotes,
                       std::optional<double> endOffset) {
     LimitedSong out;
     const size_t limit = std::min(maxNotes.value_or(kMaxSongNotes), kMaxSongNotes);
     if (events.size() > limit && maxNotes) {
-        out.note = "the song is cut after " + thousands(limit) + " of its " +
-                   thousands(events.size()) + " notes and rests (song.max_notes), at " +
-                   tenths(songSeconds(events, limit)) + " s";
+        out.note = cutNote(events, limit, events.size());
         events.resize(limit);
     } else if (events.size() > kMaxSongNotes) {
         const double fits = songSeconds(events, kMaxSongNotes);

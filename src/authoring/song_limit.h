@@ -23,6 +23,10 @@ struct LimitedSong {
 LimitedSong limitSong(std::vector<NoteEvent> events, std::optional<size_t> maxNotes,
                       std::optional<double> endOffset);
 
+// The note for a song that song.max_notes cuts after the first `kept` of
+// `events`; `total`, the events it has in all, where it was read to its end.
+std::string cutNote(const std::vector<NoteEvent>& events, size_t kept, std::optional<size_t> total);
+
 // The seconds the first `count` events play for.
 double songSeconds(const std::vector<NoteEvent>& events, size_t count);
 

@@ -108,6 +108,11 @@ TEST_F(Project, MessagesGiveTheLineTheReasonAndAHint) {
           "keeps them)",
           "$/long.mid: note: the song is cut after 100 of its 4,000 notes and rests "
           "(song.max_notes), at 12.5 s"}},
+        // An MML song is read only up to the cut, so its length is not known.
+        {{{"t.mml", bytes("T120 L4 CDEFGABC Q")}},
+         "[song]\nmml = \"t.mml\"\nmax_notes = 5",
+         0,
+         {"$/t.mml: note: the song is cut after 5 notes and rests (song.max_notes), at 2.5 s"}},
         {{{"f.psf.gz", test_gzip::gzip(writePsfFont(glyphs))}}, "[fonts]\nslot3 = \"f.psf.gz\"", 0, {}},
         {{{"f.psf", shortHeader}},
          "[fonts]\nslot3 = \"f.psf\"",
