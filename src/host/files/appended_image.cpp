@@ -47,39 +47,44 @@ struct ReadFile {
     ReadFile& operator=(const ReadFile&) = delete;
 };
 
-bool readAt(int fd, uint8_t* out, size_t count, uint64_t offset) {
+// Fails, naming the file and the error in errno.
+[[noreturn]] void cannotRead(const std::string& name) {
+    fail(name, std::string("cannot be read (") + std::strerror(errno) + ")");
+}
+
+// Fails (naming the file) unless all `count` bytes are read.
+void readAt(int fd, uint8_t* out, size_t count, uint64_t offset, const std::string& name) {
     size_t done = 0;
     while (done < count) {
         const ssize_t n = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n == 0) errno = EIO;  // shorter than it was a moment ago
+        if (n <= 0) cannotRead(name);
         done += static_cast<size_t>(n);
     }
-    return true;
 }
 
 struct Found {
     uint64_t playerSize;  // bytes before the image (the whole file when none)
+    mode_t mode;          // the file's permission bits
     std::optional<intro::IntroImage> image;
 };
 
 // `name` is how messages call the file.
-Found inspect(const std::filesystem::path& path, const std::string& name) {
-    const ReadFile file(path);
-    if (file.fd < 0) fail(name, std::string("cannot be read (") + std::strerror(errno) + ")");
+Found inspect(const ReadFile& file, const std::string& name) {
+    if (file.fd < 0) cannotRead(name);
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0)
-        fail(name, std::string("cannot be read (") + std::strerror(errno) + ")");
+    if (::fstat(file.fd, &st) != 0) cannotRead(name);
     if (!S_ISREG(st.st_mode)) fail(name, "is not a regular file");
     const uint64_t size = static_cast<uint64_t>(st.st_size);
-    if (size < kTrailerSize) return {size, std::nullopt};
+    const mode_t mode = st.st_mode & 07777;
+    if (size < kTrailerSize) return {size, mode, std::nullopt};
 
     std::array<uint8_t, kTrailerSize> trailer{};
-    if (!readAt(file.fd, trailer.data(), kTrailerSize, size - kTrailerSize))
-        fail(name, std::string("cannot be read (") + std::strerror(errno) + ")");
+    readAt(file.fd, trailer.data(), kTrailerSize, size - kTrailerSize, name);
     const bool startOk = std::memcmp(trailer.data(), kStartMagic, 8) == 0;
     const bool endOk = std::memcmp(trailer.data() + 16, kEndMagic, 8) == 0;
-    if (!startOk && !endOk) return {size, std::nullopt};
+    if (!startOk && !endOk) return {size, mode, std::nullopt};
 
     const std::string damaged = "damaged appended image: ";
     if (!startOk) fail(name, damaged + "the trailer's start magic is wrong");
@@ -93,8 +98,7 @@ Found inspect(const std::filesystem::path& path, const std::string& name) {
                        " bytes is more than the file holds");
     const uint64_t imageStart = size - kTrailerSize - imageSize;
     std::vector<uint8_t> bytes(imageSize);
-    if (!readAt(file.fd, bytes.data(), bytes.size(), imageStart))
-        fail(name, std::string("cannot be read (") + std::strerror(errno) + ")");
+    readAt(file.fd, bytes.data(), bytes.size(), imageStart, name);
     const uint32_t stored = le32(trailer.data() + 12);
     const uint32_t actual = crc32(bytes);
     if (stored != actual) {
@@ -103,7 +107,7 @@ Found inspect(const std::filesystem::path& path, const std::string& name) {
                       stored, actual);
         fail(name, damaged + detail);
     }
-    return {imageStart, intro::imageFromBytes(bytes, name)};
+    return {imageStart, mode, intro::imageFromBytes(bytes, name)};
 }
 
 }  // namespace
@@ -119,7 +123,7 @@ uint32_t crc32(std::span<const uint8_t> bytes) {
 }
 
 std::optional<intro::IntroImage> findAppendedImage(const std::filesystem::path& path) {
-    return inspect(path, path.string()).image;
+    return inspect(ReadFile(path), path.string()).image;
 }
 
 std::optional<intro::IntroImage> findOwnAppendedImage() {
@@ -128,28 +132,24 @@ std::optional<intro::IntroImage> findOwnAppendedImage() {
     constexpr const char* kSelf = "/proc/self/exe";
     std::error_code ec;
     const std::filesystem::path own = std::filesystem::read_symlink(kSelf, ec);
-    return inspect(kSelf, ec ? std::string("the program file") : own.string()).image;
+    return inspect(ReadFile(kSelf), ec ? std::string("the program file") : own.string()).image;
 }
 
 void appendImage(const std::filesystem::path& player, const intro::IntroImage& image,
                  const std::filesystem::path& output) {
     // A player that is itself standalone gives up its image for the new one.
+    // The file inspected is the file copied: it is opened once.
     const std::string playerName = player.string();
-    const uint64_t playerSize = inspect(player, playerName).playerSize;
     const ReadFile in(player);
-    if (in.fd < 0) fail(playerName, std::string("cannot be read (") + std::strerror(errno) + ")");
-    struct stat st {};
-    if (::fstat(in.fd, &st) != 0)
-        fail(playerName, std::string("cannot be read (") + std::strerror(errno) + ")");
+    const Found found = inspect(in, playerName);
+    const uint64_t playerSize = found.playerSize;
 
-    AtomicOutput out(output, st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID));
+    AtomicOutput out(output, found.mode & ~static_cast<mode_t>(S_ISUID | S_ISGID));
     std::vector<uint8_t> buffer(1 << 16);
     for (uint64_t at = 0; at < playerSize;) {
         const size_t chunk =
             static_cast<size_t>(std::min<uint64_t>(buffer.size(), playerSize - at));
-        if (!readAt(in.fd, buffer.data(), chunk, at))
-            fail(playerName,
-                 std::string("cannot be read (") + std::strerror(errno ? errno : EIO) + ")");
+        readAt(in.fd, buffer.data(), chunk, at, playerName);
         out.write(std::span<const uint8_t>(buffer.data(), chunk));
         at += chunk;
     }
