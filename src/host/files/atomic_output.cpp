@@ -288,26 +288,25 @@ int putInPlace(const std::string& temporary, const fs::path& real, Placed::Undo&
     // call is tried again, so that the last to finish wins, as with a
     // plain rename. A few turns at most: the target cannot be held for ever.
     int error = 0;
+    // One try with these flags: true when it put the temporary in place.
+    const auto tried = [&](unsigned flags, Placed::Undo how) {
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, real.c_str(), flags) == 0) {
+            undo = how;
+            return true;
+        }
+        error = errno;
+        return false;
+    };
     for (int turn = 0; turn < 4; ++turn) {
         // What was checked before the work may have changed since; an
         // exchange would take a directory that now stands there for the
         // old file.
         struct stat now {};
         if (::lstat(real.c_str(), &now) == 0 && S_ISDIR(now.st_mode)) return EISDIR;
-        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, real.c_str(), RENAME_EXCHANGE) ==
-            0) {
-            undo = Placed::Undo::SwapBack;
-            return 0;
-        }
-        error = errno;
+        if (tried(RENAME_EXCHANGE, Placed::Undo::SwapBack)) return 0;
         if (error != ENOENT) break;
         // Nothing stands at the target.
-        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, real.c_str(), RENAME_NOREPLACE) ==
-            0) {
-            undo = Placed::Undo::MoveBack;
-            return 0;
-        }
-        error = errno;
+        if (tried(RENAME_NOREPLACE, Placed::Undo::MoveBack)) return 0;
         if (error != EEXIST) break;
     }
     if (error != EINVAL && error != ENOSYS && error != ENOTSUP) return error;
