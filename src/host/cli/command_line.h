@@ -35,12 +35,8 @@ class UsageError : public std::runtime_error {
 
 namespace cli {
 
-// Checks and keeps one value; throws UsageError (through usageError) for a
-// bad one.
+// Checks and keeps one value; throws UsageError for a bad one.
 using Take = std::function<void(const std::string& value)>;
-
-// Throws the UsageError of the program being parsed: "PROGRAM: message".
-[[noreturn]] void usageError(const std::string& message);
 
 struct Binding;
 
