@@ -74,14 +74,17 @@ void HeadlessRecorder::finish(uint64_t endNs, bool ended, uint8_t code) {
         textScreen.emplace(*textScreen_);
         textScreen->write(textScreenUtf8(model_.vga()));
     }
+    bool leftDrawn = false;
     for (const auto& request : shots_.takeRest()) {
         if (request.timeNs <= endNs) {
             shoot(request, model_.picture());
-        } else {
-            // After the intro has ended: the display it leaves, drawn whole.
-            model_.vga().render(frame_, model_.refreshIndex());
-            shoot(request, frame_);
+            continue;
         }
+        // After the intro has ended: the display it leaves, drawn whole, once
+        // for all the screenshots that show it.
+        if (!leftDrawn) model_.vga().render(frame_, model_.refreshIndex());
+        leftDrawn = true;
+        shoot(request, frame_);
     }
     std::vector<AtomicOutput*> outputs;
     for (const auto& shot : shotFiles_) outputs.push_back(shot.get());
