@@ -39,6 +39,20 @@ inline std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
+// A run refused as a user should see it: exit status 2 and one line on
+// standard error that says `says`.
+inline ::testing::AssertionResult refusedInOneLine(const Result& r, const std::string& says) {
+    if (r.status != 2)
+        return ::testing::AssertionFailure() << "exit status " << r.status << ": " << r.err;
+    const std::vector<std::string> err = lines(r.err);
+    if (err.size() != 1)
+        return ::testing::AssertionFailure() << err.size() << " lines on standard error: " << r.err;
+    if (err[0].find(says) == std::string::npos)
+        return ::testing::AssertionFailure()
+               << "\"" << err[0] << "\" does not say \"" << says << "\"";
+    return ::testing::AssertionSuccess();
+}
+
 inline uint32_t le32(const std::string& b, size_t at) {
     const auto u = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(b[at + i])); };
     return u(0) | u(1) << 8 | u(2) << 16 | u(3) << 24;

@@ -146,11 +146,8 @@ TEST_F(IntroplayTest, UnreadableInputsAndBadCommandLinesExitWithStatus2AndOneLin
     };
     for (const auto& c : cases) {
         const Result r = run(c.args);
-        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_TRUE(refusedInOneLine(r, c.mentions)) << c.args;
         EXPECT_EQ(r.out, "") << c.args;
-        const auto err = lines(r.err);
-        ASSERT_EQ(err.size(), 1u) << c.args << ": " << r.err;
-        EXPECT_NE(err[0].find(c.mentions), std::string::npos) << c.args << ": " << err[0];
     }
     // Nothing half-written was left behind.
     EXPECT_FALSE(fs::exists(path("nodir")));
