@@ -79,9 +79,11 @@ bool FileWatch::readEvents() {
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            // Events were lost, any of them ours: the overflow comes with no
+            // watch (its wd is -1), so it is looked at first.
+            if (event->mask & IN_Q_OVERFLOW) relevant = true;
             const auto directory = directories_.find(event->wd);
             if (directory == directories_.end()) continue;
-            if (event->mask & IN_Q_OVERFLOW) relevant = true;
             if (event->len > 0 && names_.count({directory->second, std::string(event->name)}) > 0)
                 relevant = true;
         }

@@ -81,6 +81,29 @@ TEST_P(FileWatchTest, ASaveByRenamingANewFileOverTheOldOneCounts) {
     EXPECT_FALSE(watch.changed(t += FileWatch::kSettleNs));
 }
 
+// When more events come than the kernel queues, some are lost, perhaps
+// those of the watched file: the overflow itself counts as a change.
+TEST(FileWatchOverflowTest, LostEventsCountAsAChange) {
+    size_t queued = 0;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queued;
+    if (queued == 0 || queued > 100'000) GTEST_SKIP() << "inotify queues " << queued << " events";
+    const fs::path dir =
+        fs::temp_directory_path() / ("file_watch_overflow_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    save(dir / "script.txt", "one");
+    FileWatch watch({dir / "script.txt"}, FileWatch::Method::Inotify);
+    ASSERT_EQ(watch.method(), FileWatch::Method::Inotify);
+    uint64_t t = 1000 * kMs;
+    EXPECT_FALSE(watch.changed(t));
+    // Other files only, made and removed: two events each, none of them ours.
+    for (size_t i = 0; i < queued / 2 + 8; ++i) save(dir / ("n" + std::to_string(i)), "");
+    for (size_t i = 0; i < queued / 2 + 8; ++i) fs::remove(dir / ("n" + std::to_string(i)));
+    EXPECT_FALSE(watch.changed(t += FileWatch::kPollNs));
+    EXPECT_TRUE(watch.changed(t += FileWatch::kSettleNs));
+    fs::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Methods, FileWatchTest,
                          ::testing::Values(FileWatch::Method::Inotify, FileWatch::Method::Poll),
                          [](const auto& test) {
