@@ -33,7 +33,7 @@ namespace host {
 
 // An output that cannot be written; what() names the file and the reason.
 class OutputError : public std::runtime_error {
-public:
+   public:
     using std::runtime_error::runtime_error;
 };
 
@@ -58,48 +58,48 @@ struct OutputPlace {
 OutputPlace locateOutput(const std::filesystem::path& path);
 
 class AtomicOutput {
-public:
- // Opens the output (throws OutputError). `mode` sets the permission bits
- // of the file made, in place of the usual ones or those it replaces.
- explicit AtomicOutput(std::filesystem::path target, std::optional<mode_t> mode = std::nullopt);
- ~AtomicOutput();
- AtomicOutput(const AtomicOutput&) = delete;
- AtomicOutput& operator=(const AtomicOutput&) = delete;
+   public:
+    // Opens the output (throws OutputError). `mode` sets the permission bits
+    // of the file made, in place of the usual ones or those it replaces.
+    explicit AtomicOutput(std::filesystem::path target, std::optional<mode_t> mode = std::nullopt);
+    ~AtomicOutput();
+    AtomicOutput(const AtomicOutput&) = delete;
+    AtomicOutput& operator=(const AtomicOutput&) = delete;
 
- void write(std::span<const uint8_t> bytes);
- void write(std::string_view text);
- // Overwrites bytes already written (a header whose sizes are known
- // last). Returns false, and writes nothing, on a stream that cannot seek.
- bool writeAt(uint64_t offset, std::span<const uint8_t> bytes);
- // The bytes are complete: a file's handle is closed (commit puts them on
- // disk, with those of the outputs committed together, then renames it).
- // Throws OutputError.
- void stage();
- // Puts the output in place (stages it first). Throws OutputError; the
- // file at the path then keeps what it held.
- void commit();
+    void write(std::span<const uint8_t> bytes);
+    void write(std::string_view text);
+    // Overwrites bytes already written (a header whose sizes are known
+    // last). Returns false, and writes nothing, on a stream that cannot seek.
+    bool writeAt(uint64_t offset, std::span<const uint8_t> bytes);
+    // The bytes are complete: a file's handle is closed (commit puts them on
+    // disk, with those of the outputs committed together, then renames it).
+    // Throws OutputError.
+    void stage();
+    // Puts the output in place (stages it first). Throws OutputError; the
+    // file at the path then keeps what it held.
+    void commit();
 
- const std::filesystem::path& target() const { return target_; }
- // The temporary file the bytes are staged in until commit (none when
- // they are written in place).
- const std::string& stagedPath() const { return temporary_.path(); }
- // Written as the bytes come (a device, FIFO, socket, standard output).
- bool inPlace() const;
+    const std::filesystem::path& target() const { return target_; }
+    // The temporary file the bytes are staged in until commit (none when
+    // they are written in place).
+    const std::string& stagedPath() const { return temporary_.path(); }
+    // Written as the bytes come (a device, FIFO, socket, standard output).
+    bool inPlace() const;
 
-private:
- friend void commitTogether(std::span<AtomicOutput* const> outputs);
- [[noreturn]] void fail(int error);
- void closeQuietly();
+   private:
+    friend void commitTogether(std::span<AtomicOutput* const> outputs);
+    [[noreturn]] void fail(int error);
+    void closeQuietly();
 
- std::filesystem::path target_;  // as the user named it, for messages
- OutputPlace place_;
- mode_t mode_ = 0644;
- bool keepOwner_ = false;      // replacing a file: give the new one its owner
- bool rewriteLinked_ = false;  // a file with other hard links: rewritten in place
- TemporaryName temporary_;
- int fd_ = -1;
- bool staged_ = false;
- bool committed_ = false;
+    std::filesystem::path target_;  // as the user named it, for messages
+    OutputPlace place_;
+    mode_t mode_ = 0644;
+    bool keepOwner_ = false;      // replacing a file: give the new one its owner
+    bool rewriteLinked_ = false;  // a file with other hard links: rewritten in place
+    TemporaryName temporary_;
+    int fd_ = -1;
+    bool staged_ = false;
+    bool committed_ = false;
 };
 
 // Commits every output, or none: when one cannot be put in place, those put
