@@ -45,9 +45,7 @@ void SharpScaler::prepare(Size frame, Size picture) {
     rows_ = taps(frame.height, picture.height);
     line_.assign(static_cast<size_t>(std::max(picture.width, 0)), 0);
     mixed_.assign(static_cast<size_t>(std::max(frame.width, 0)), 0);
-    previous_.clear();
-    changed_.assign(static_cast<size_t>(std::max(frame.height, 0)), 1);
-    fresh_ = true;
+    changed_.prepare(frame);
 }
 
 void SharpScaler::widen(const uint32_t* row, uint32_t* out) const {
@@ -61,13 +59,7 @@ void SharpScaler::widen(const uint32_t* row, uint32_t* out) const {
 SharpScaler::Rows SharpScaler::draw(const uint32_t* source, uint8_t* target, int pitch, bool all) {
     const size_t width = columns_.size();
     const size_t sourceWidth = static_cast<size_t>(frame_.width);
-    const size_t count = sourceWidth * static_cast<size_t>(frame_.height);
-    all = all || fresh_ || previous_.size() != count;
-    for (size_t r = 0; r < changed_.size(); ++r)
-        changed_[r] = all || std::memcmp(source + r * sourceWidth, previous_.data() + r * sourceWidth,
-                                         sourceWidth * sizeof(uint32_t)) != 0;
-    previous_.assign(source, source + count);
-    fresh_ = false;
+    changed_.see(source, all);
 
     Rows drawn{static_cast<int>(rows_.size()), 0};
     int widened = -1;  // the source row line_ holds, widened

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/picture_size.h"
+#include "host/row_changes.h"
 
 namespace host {
 
@@ -45,9 +46,7 @@ private:
     void widen(const uint32_t* row, uint32_t* out) const;
 
     std::vector<uint32_t> line_, mixed_;
-    std::vector<uint32_t> previous_;  // the source last drawn
-    std::vector<uint8_t> changed_;    // per source row
-    bool fresh_ = true;
+    RowChanges changed_;
 };
 
 }  // namespace host

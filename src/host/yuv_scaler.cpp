@@ -78,9 +78,7 @@ void YuvScaler::prepare(Size frame, Size picture) {
     wideLuma_.assign(pw * h, 0);
     wideU_.assign(pw / 2 * h, 0);
     wideV_.assign(pw / 2 * h, 0);
-    previous_.clear();
-    changed_.assign(h, 1);
-    fresh_ = true;
+    changed_.prepare(frame);
 }
 
 // Source row r in the planes' terms, widened: its luma to the picture's
@@ -128,20 +126,12 @@ void YuvScaler::convertRow(const pc::Frame& picture, int r) {
 }
 
 SharpScaler::Rows YuvScaler::draw(const pc::Frame& picture, const Planes& out, bool all) {
-    const uint32_t* source = picture.pixels.data();
-    const auto w = static_cast<size_t>(frame_.width);
-    const size_t count = w * static_cast<size_t>(frame_.height);
-    all = all || fresh_ || previous_.size() != count;
     if (picture.indexedExact)
         for (size_t i = 0; i < picture.colours.size() && i < palette_.size(); ++i)
             palette_[i] = yuvOf(picture.colours[i]);
-    for (size_t r = 0; r < changed_.size(); ++r) {
-        changed_[r] =
-            all || std::memcmp(source + r * w, previous_.data() + r * w, w * sizeof(uint32_t)) != 0;
+    changed_.see(picture.pixels.data(), all);
+    for (size_t r = 0; r < changed_.rows(); ++r)
         if (changed_[r]) convertRow(picture, static_cast<int>(r));
-    }
-    previous_.assign(source, source + count);
-    fresh_ = false;
 
     const auto pw = static_cast<size_t>(picture_.width);
     SharpScaler::Rows drawn{static_cast<int>(rows_.size()), 0};

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/picture_size.h"
+#include "host/row_changes.h"
 #include "host/sharp_scaler.h"
 #include "pc/frame.h"
 
@@ -65,15 +66,13 @@ class YuvScaler {
     Size frame_, picture_;
     std::vector<SharpScaler::Tap> columns_, rows_;
     std::vector<Blend> chromaColumns_, chromaRows_;
-    std::vector<uint32_t> previous_;      // the source last drawn
-    std::vector<uint8_t> changed_;        // per source row
+    RowChanges changed_;
     std::vector<uint8_t> luma_;           // per source row: its luma, then widened
     std::vector<uint8_t> wideLuma_;       // per source row, picture.width
     std::vector<int32_t> wideU_, wideV_;  // per source row, picture.width / 2, in 4ths x 512
     std::vector<int16_t> u_, v_;          // per source row's pixel, in 4ths of a level
     std::array<Yuv, 256> palette_{};      // the indexed form's colours, converted
     std::vector<int32_t> sumU_, sumV_;    // a chroma row being summed
-    bool fresh_ = true;
 };
 
 }  // namespace host
