@@ -8,6 +8,7 @@
 
 #include "authoring/introbuild_commands.h"
 #include "e2e/x_display.h"
+#include "support/test_directory.h"
 
 namespace {
 
@@ -42,10 +43,7 @@ size_t count(const ScreenGrab& grab, uint32_t colour) {
 TEST(PreviewEndToEndTest, ASavedChangePlaysFromTheSameMomentAndABrokenOneLeavesTheLastPlaying) {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(onPath("xdotool"));
-    const fs::path dir =
-        fs::temp_directory_path() / ("introbuild-preview-e2e-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = freshTestDirectory("introbuild-preview-e2e");
     XServer x(dir);
     ASSERT_TRUE(x.running()) << slurp(dir / "xvfb.err");
 

@@ -12,6 +12,7 @@
 #include "image/default_image.h"
 #include "image/layout.h"
 #include "support/png_read.h"
+#include "support/test_directory.h"
 
 namespace {
 
@@ -20,9 +21,7 @@ using namespace e2e_x;
 TEST(WindowEndToEndTest, PlaysInAWindowAndEndsOnAKeyWithTheBanner) {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(onPath("xdotool")) << "xdotool is needed to send the key";
-    const fs::path dir = fs::temp_directory_path() / ("introplay-window-e2e-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = freshTestDirectory("introplay-window-e2e");
     XServer x(dir);
     ASSERT_TRUE(x.running()) << slurp(dir / "xvfb.err");
 
@@ -99,8 +98,7 @@ TEST(WindowEndToEndTest, PlaysInAWindowAndEndsOnAKeyWithTheBanner) {
 }
 
 TEST(WindowEndToEndTest, NoDisplayIsOneLinePointingAtHeadless) {
-    const fs::path dir = fs::temp_directory_path() / ("introplay-nodisplay-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = freshTestDirectory("introplay-nodisplay");
     const fs::path binary = fs::path(INTRO_BINARY_DIR) / "introplay";
     const pid_t pid = spawn({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", binary.string()},
                             {}, dir / "out", dir / "err");
@@ -124,9 +122,7 @@ using namespace e2e_x;
 TEST(WindowEndToEndTest, ReloadPlaysTheImageSavedOverItsFile) {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(onPath("xdotool"));
-    const fs::path dir = fs::temp_directory_path() / ("introplay-reload-e2e-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = freshTestDirectory("introplay-reload-e2e");
     XServer x(dir);
     ASSERT_TRUE(x.running()) << slurp(dir / "xvfb.err");
     const fs::path image = dir / "intro.img";
@@ -185,10 +181,7 @@ using namespace e2e_x;
 TEST(WindowEndToEndTest, AWindowDestroyedByAnotherClientOrSigtermEndsAsAClose) {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(onPath("xdotool")) << "xdotool is needed to close the window";
-    const fs::path dir =
-        fs::temp_directory_path() / ("introplay-window-close-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = freshTestDirectory("introplay-window-close");
     XServer x(dir);
     ASSERT_TRUE(x.running()) << slurp(dir / "xvfb.err");
     const fs::path binary = fs::path(INTRO_BINARY_DIR) / "introplay";

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <thread>
 
+#include "support/test_directory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -87,10 +89,7 @@ TEST(FileWatchOverflowTest, LostEventsCountAsAChange) {
     size_t queued = 0;
     std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queued;
     if (queued == 0 || queued > 100'000) GTEST_SKIP() << "inotify queues " << queued << " events";
-    const fs::path dir =
-        fs::temp_directory_path() / ("file_watch_overflow_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = freshTestDirectory("file_watch_overflow");
     save(dir / "script.txt", "one");
     FileWatch watch({dir / "script.txt"}, FileWatch::Method::Inotify);
     ASSERT_EQ(watch.method(), FileWatch::Method::Inotify);
