@@ -24,8 +24,6 @@ void pngWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-std::vector<uint8_t> encodePng(const pc::Frame& frame) { return encodePng(frame, std::nullopt); }
-
 PixelRatio fourByThreeRatio(int width, int height) {
     // A pixel is 4 / width wide and 3 / height high: per unit, 3 x width
     // across to 4 x height down.
@@ -122,10 +120,6 @@ std::unique_ptr<AtomicOutput> staged(const std::filesystem::path& path, const pc
 }
 
 }  // namespace
-
-void writePng(const std::filesystem::path& path, const pc::Frame& frame) {
-    writePng(path, frame, std::nullopt);
-}
 
 void writePng(const std::filesystem::path& path, const pc::Frame& frame,
               std::optional<PixelRatio> ratio) {

@@ -14,8 +14,6 @@
 
 namespace host {
 
-std::vector<uint8_t> encodePng(const pc::Frame& frame);  // throws OutputError
-
 // The shape of a pixel as the frame is meant to be seen, for the pHYs chunk:
 // `x` pixels per unit across, `y` down (a 4:3 picture of 320 x 200 is 6:5).
 struct PixelRatio {
@@ -24,12 +22,15 @@ struct PixelRatio {
 };
 // The pixel ratio that shows a frame of that size as a 4:3 picture.
 PixelRatio fourByThreeRatio(int width, int height);
-std::vector<uint8_t> encodePng(const pc::Frame& frame, std::optional<PixelRatio> ratio);
+
+// Throws OutputError.
+std::vector<uint8_t> encodePng(const pc::Frame& frame,
+                               std::optional<PixelRatio> ratio = std::nullopt);
 
 // Written atomically; throws OutputError naming the file.
-void writePng(const std::filesystem::path& path, const pc::Frame& frame);
+void writePng(const std::filesystem::path& path, const pc::Frame& frame,
+              std::optional<PixelRatio> ratio = std::nullopt);
 // Written but not yet put in place, for a run's outputs that go in together.
 std::unique_ptr<AtomicOutput> stagePng(const std::filesystem::path& path, const pc::Frame& frame);
-void writePng(const std::filesystem::path& path, const pc::Frame& frame, std::optional<PixelRatio> ratio);
 
 }  // namespace host
