@@ -26,16 +26,8 @@ using namespace intro::layout;
 constexpr int kW = 320, kH = 200;
 constexpr size_t kPhotoW = 2560, kPhotoH = 1600;
 
-Result introbuild(const fs::path& dir, const std::string& args) {
-    const std::string command = "cd '" + dir.string() + "' && '" INTRO_BINARY_DIR "/introbuild' " +
-                                args + " >build.out 2>build.err";
-    const int raw = std::system(command.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(dir / "build.out");
-    r.err = slurp(dir / "build.err");
-    return r;
-}
+// introbuild on the shell's command line, as an author runs it.
+constexpr const char* kIntrobuild = "'" INTRO_BINARY_DIR "/introbuild' ";
 
 uint32_t rgbOf(const std::vector<uint8_t>& rgb, size_t w, size_t x, size_t y) {
     const uint8_t* p = &rgb[3 * (y * w + x)];
@@ -58,7 +50,7 @@ uint32_t dacColour(const intro::IntroImage& image, unsigned entry) {
 }
 
 TEST_F(IntroplayTest, ANewAuthorsPhotoIntroWorksTheFirstTime) {
-    ASSERT_EQ(introbuild(dir_, "new myintro").status, 0);
+    ASSERT_EQ(shell(std::string(kIntrobuild) + "new myintro").status, 0);
     const fs::path project = dir_ / "myintro";
     const std::vector<uint8_t> photo = test_pictures::photo(kPhotoW, kPhotoH);
     const std::vector<uint8_t> jpeg = test_pictures::jpeg(photo, kPhotoW, kPhotoH, 92);
@@ -72,7 +64,8 @@ TEST_F(IntroplayTest, ANewAuthorsPhotoIntroWorksTheFirstTime) {
     manifest.replace(at, 20, "file = \"photo.jpg\"");
     std::ofstream(project / "manifest.toml") << manifest;
 
-    const Result built = introbuild(project, "build manifest.toml -o ../photo.img");
+    const Result built =
+        shell(std::string("cd myintro && ") + kIntrobuild + "build manifest.toml -o ../photo.img");
     ASSERT_EQ(built.status, 0) << built.err;
     EXPECT_EQ(
         built.err,
