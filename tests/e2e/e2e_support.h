@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/test_directory.h"
 
 namespace e2e {
@@ -27,10 +28,7 @@ struct Result {
     std::string err;
 };
 
-inline std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_files::slurp;
 
 inline std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;

@@ -21,6 +21,7 @@
 #include "host/session.h"
 #include "host/text_screen.h"
 #include "image/default_image.h"
+#include "support/file_bytes.h"
 #include "support/fnv_hash.h"
 #include "support/png_read.h"
 
@@ -150,10 +151,7 @@ void makeTrace(const TraceRun& run, const fs::path& dir) {
     writeText(dir / "text-screen.txt", host::textScreenUtf8(session.model().vga()));
 }
 
-std::string slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_files::slurp;
 
 std::set<std::string> filesIn(const fs::path& dir) {
     std::set<std::string> names;

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/file_bytes.h"
+
 extern char** environ;
 
 namespace e2e_x {
@@ -65,12 +67,7 @@ inline int waitFor(pid_t pid, std::chrono::milliseconds timeout) {
     return -1;
 }
 
-inline std::string slurp(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_files::slurp;
 
 // The screen of an X server as `xwd -root` writes it: a big-endian header,
 // a colour map, then ZPixmap rows of 24- or 32-bit pixels with masks for red,

@@ -16,6 +16,7 @@
 #include "host/headless/headless_recorder.h"
 #include "image/default_image.h"
 #include "pc/timeline.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ fs::path freshDir(const std::string& name) {
     return dir;
 }
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_files::slurp;
 
 // Every refresh's picture as the Session hands it out, as a digest.
 class PictureDigests : public host::SessionObserver {
