@@ -43,6 +43,13 @@ std::vector<std::string> splitNames(const std::string& names) {
 
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
+// "a, b, c"
+std::string listed(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
 // What an argument's name stands for in a sentence: IMAGE an image, DIR a
 // folder.
 std::string nounOf(const std::string& name) {
@@ -427,6 +434,12 @@ const Command& CommandLine::find(const std::string& command) const {
     return *root_;
 }
 
+std::vector<std::string> CommandLine::commandNames() const {
+    std::vector<std::string> names;
+    for (const auto& c : root_->commands_) names.push_back(c->name_);
+    return names;
+}
+
 std::vector<const Binding*> CommandLine::builtIns(const Command& c) const {
     if (&c != root_.get()) return {helpFlag_.get()};
     if (root_->commands_.empty()) return {helpFlag_.get(), versionFlag_.get()};
@@ -555,16 +568,11 @@ void CommandLine::checkExtras(const Command& c, const std::vector<std::string>& 
             fail(c, message);
         }
         if (&c == root_.get() && !root_->commands_.empty()) {
-            std::vector<std::string> names;
-            std::string list;
-            for (const auto& sub : root_->commands_) {
-                names.push_back(sub->name_);
-                list += (list.empty() ? "" : ", ") + sub->name_;
-            }
+            const std::vector<std::string> names = commandNames();
             const auto near = closestWord(extra, names);
             fail(c, "unknown command " + inQuotes(extra) +
                         (near ? "; did you mean " + inQuotes(*near) + "?"
-                              : " (the commands: " + list + ")"));
+                              : " (the commands: " + listed(names) + ")"));
         }
         std::vector<const Binding*> arguments;
         for (const auto& b : c.bindings_)
@@ -638,21 +646,16 @@ Parsed CommandLine::parse(const std::vector<std::string>& args) {
     checkExtras(*root_, app_->remaining());
     if (&c != root_.get()) checkExtras(c, c.app_.remaining());
     checkCounts(*root_);
-    if (&c == root_.get() && !root_->commands_.empty()) {
-        std::string list;
-        for (const auto& sub : root_->commands_) list += (list.empty() ? "" : ", ") + sub->name_;
-        fail(c, "no command given (the commands: " + list + "; " + c.path_ +
+    if (&c == root_.get() && !root_->commands_.empty())
+        fail(c, "no command given (the commands: " + listed(commandNames()) + "; " + c.path_ +
                     " --help describes them)");
-    }
     if (&c != root_.get()) checkCounts(c);
     apply(*root_);
     if (&c != root_.get()) apply(c);
     if (c.name_ == "help" && &c != root_.get()) {
         if (!helpTopic_) return {c.name_, help()};
         if (&find(*helpTopic_) == root_.get()) {
-            std::vector<std::string> names;
-            for (const auto& sub : root_->commands_) names.push_back(sub->name_);
-            const auto near = closestWord(*helpTopic_, names);
+            const auto near = closestWord(*helpTopic_, commandNames());
             fail(c, "unknown command " + inQuotes(*helpTopic_) +
                         (near ? "; did you mean " + inQuotes(*near) + "?" : ""));
         }

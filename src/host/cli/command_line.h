@@ -131,6 +131,7 @@ class CommandLine {
    private:
     void finish();
     const Command& find(const std::string& command) const;
+    std::vector<std::string> commandNames() const;  // in the order declared
     std::vector<const Binding*> builtIns(const Command& c) const;
     [[noreturn]] void fail(const Command& c, const std::string& message) const;
     void checkInlineValues(const std::vector<std::string>& args) const;
