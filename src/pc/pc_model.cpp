@@ -346,19 +346,18 @@ uint8_t PcModel::State::in8(uint16_t port) {
     return value;
 }
 
-// The interrupt flag costs no bus time: the short path needs only that
-// nothing is due now (and, for sti, no tick waiting to be delivered).
+// The interrupt flag costs no bus time, and sync() is already one comparison
+// while nothing is due: the short path needs only that (and, for sti, no
+// tick waiting to be delivered).
 [[gnu::always_inline]] void PcModel::cli() {
     State& s = *state_;
-    if (!s.quietAfter(0)) [[unlikely]]
-        s.sync();
+    s.sync();
     s.interruptsEnabled = false;
 }
 
 [[gnu::always_inline]] void PcModel::sti() {
     State& s = *state_;
-    if (!s.quietAfter(0)) [[unlikely]]
-        s.sync();
+    s.sync();
     s.interruptsEnabled = true;
     if (s.pendingTicks > 0) [[unlikely]]
         s.deliverPendingTicks();
