@@ -1,18 +1,10 @@
 #include "host/window/live_player.h"
 
-#include <chrono>
-
 #include "host/headless/event_log.h"
 
 namespace host::window {
 
 namespace {
-
-uint64_t wallNs() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
 
 // Pictures are rendered in the last stretch of a fast-forward only: enough
 // for the picture that shows at its end.
@@ -94,7 +86,7 @@ void LivePlayer::showTitle() {
 
 const Session& LivePlayer::run() {
     for (;;) {
-        if (watch_.changed(wallNs())) reload();
+        if (watch_.changed(SdlClock::steadyNs())) reload();
         if (restartAsked_) restart();
         const bool open =
             paused_ || session_->ended() ? player_.idle(*session_) : player_.step(*session_);

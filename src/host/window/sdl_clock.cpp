@@ -5,7 +5,7 @@
 
 namespace host::window {
 
-uint64_t SdlClock::nowNs() {
+uint64_t SdlClock::steadyNs() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());

@@ -16,7 +16,9 @@ public:
     using EventHandler = std::function<void(const SDL_Event&)>;
     explicit SdlClock(EventHandler handler) : handler_(std::move(handler)) {}
 
-    uint64_t nowNs() override;
+    // Steady time in nanoseconds, the clock nowNs() reads.
+    static uint64_t steadyNs();
+    uint64_t nowNs() override { return steadyNs(); }
     void waitUntil(uint64_t deadlineNs) override;
     // Handles the events waiting now, without sleeping.
     void poll();
