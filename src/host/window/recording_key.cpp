@@ -42,7 +42,7 @@ void RecordingKey::start() {
         messages_ << "introplay: recording to " << path.filename().string() << " (F9 stops)\n"
                   << std::flush;
     } catch (const std::exception& e) {
-        messages_ << "introplay: " << e.what() << "\n" << std::flush;
+        fail(e);
     }
 }
 
@@ -60,7 +60,7 @@ void RecordingKey::stop() {
                   << recording->settings().file.filename().string() << " (" << length << " s)\n"
                   << std::flush;
     } catch (const std::exception& e) {
-        messages_ << "introplay: " << e.what() << "\n" << std::flush;
+        fail(e);
     }
 }
 
@@ -74,13 +74,17 @@ bool RecordingKey::wantsPicture(uint64_t index) {
 }
 
 // An error while recording (a full disk) ends the recording, not the show.
+void RecordingKey::fail(const std::exception& error) {
+    recording_.reset();
+    messages_ << "introplay: " << error.what() << "\n" << std::flush;
+}
+
 void RecordingKey::onRefresh(uint64_t timeNs, uint64_t index) {
     if (!recording_) return;
     try {
         recording_->onRefresh(timeNs, index);
     } catch (const std::exception& e) {
-        recording_.reset();
-        messages_ << "introplay: " << e.what() << "\n" << std::flush;
+        fail(e);
     }
 }
 
@@ -90,8 +94,7 @@ void RecordingKey::onSound(std::span<const int16_t> samples) {
     try {
         recording_->onSound(samples);
     } catch (const std::exception& e) {
-        recording_.reset();
-        messages_ << "introplay: " << e.what() << "\n" << std::flush;
+        fail(e);
     }
 }
 

@@ -11,6 +11,7 @@
 // records.
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -45,6 +46,8 @@ class RecordingKey : public SessionObserver {
    private:
     void start();
     void stop();
+    // A recording that cannot go on is dropped, and the error said.
+    void fail(const std::exception& error);
 
     std::filesystem::path directory_;
     std::ostream& messages_;
