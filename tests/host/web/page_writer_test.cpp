@@ -4,20 +4,19 @@
 #include "host/web/page_writer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "authoring/introbuild_commands.h"
-#include "host/files/image_files.h"
+#include "authoring/gzip_read.h"
 #include "image/default_image.h"
 #include "image/image_file.h"
+#include "support/introbuild_project.h"
 
 namespace host::web {
 namespace {
@@ -25,17 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string gunzip(const std::string& packed) {
-    z_stream z{};
-    EXPECT_EQ(inflateInit2(&z, 15 + 16), Z_OK);
-    std::string out(1 << 20, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-    z.avail_in = static_cast<uInt>(packed.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    inflateEnd(&z);
-    return out;
+    const auto bytes = intro::authoring::gunzip(
+        std::span(reinterpret_cast<const uint8_t*>(packed.data()), packed.size()), size_t{1} << 20,
+        "a page");
+    return {bytes.begin(), bytes.end()};
 }
 
 std::string unbase64(const std::string& text) {
@@ -84,32 +76,25 @@ TEST(PageWriter, GzipIsWhatBrowsersInflate) {
     EXPECT_EQ(gunzip(packed), bytes);
 }
 
-class HtmlCommand : public ::testing::Test {
+// introbuild's project directory, with the default image in it as intro.img.
+class HtmlCommand : public intro::authoring::Project {
    protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("page_writer_test_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        Project::SetUp();
         host::saveImageFile(intro::makeDefaultImage(), path("intro.img"));
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
     std::string read(const std::string& name) const {
         std::ifstream in(dir_ / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
+    // The command's exit status; what it wrote to standard error in err_.
     int introbuild(const std::vector<std::string>& args) {
-        std::ostringstream out, err;
-        const int status =
-            intro::authoring::runIntrobuild(args, INTRO_BINARY_DIR "/introbuild", out, err);
-        err_ = err.str();
-        return status;
+        const intro::authoring::CommandRun r = intro::authoring::introbuild(args);
+        err_ = r.err;
+        return r.status;
     }
 
-    fs::path dir_;
     std::string err_;
 };
 
