@@ -30,7 +30,6 @@ struct Page {
     std::string text;
     std::vector<uint32_t> rgba;
     std::pair<int, int> changedRows;
-    uint64_t lastKeyNs = 0;
     // The picture last handed over: its time, or none.
     std::optional<uint64_t> shown;
     std::vector<int16_t> samples;
@@ -99,21 +98,20 @@ EMSCRIPTEN_KEEPALIVE int ip_press_key(int usage, int modifiers) {
     const auto keystroke = host::window::biosKeystroke(static_cast<SDL_Scancode>(usage),
                                                        static_cast<uint16_t>(modifiers));
     if (!keystroke) return -1;
-    const std::optional<uint64_t> at = s->pressKey(*keystroke);
-    if (!at) return -1;
-    page().lastKeyNs = *at;
-    return *keystroke;
+    return s->pressKey(*keystroke) ? *keystroke : -1;
 }
 
 // A keystroke as the BIOS buffer holds it (a tap is Space, 3920h).
 EMSCRIPTEN_KEEPALIVE void ip_press_keystroke(int keystroke) {
-    auto& s = page().session;
-    if (!s) return;
-    if (const auto at = s->pressKey(static_cast<uint16_t>(keystroke))) page().lastKeyNs = *at;
+    if (auto& s = page().session) s->pressKey(static_cast<uint16_t>(keystroke));
 }
 
-// When the last key pressed entered the keyboard buffer, in emulated ns.
-EMSCRIPTEN_KEEPALIVE double ip_last_key_ns() { return static_cast<double>(page().lastKeyNs); }
+// When the last key of the run entered the keyboard buffer, in emulated ns
+// (0 before the first).
+EMSCRIPTEN_KEEPALIVE double ip_last_key_ns() {
+    const auto& s = page().session;
+    return s && !s->keys().empty() ? static_cast<double>(s->keys().back().timeNs) : 0.0;
+}
 
 EMSCRIPTEN_KEEPALIVE void ip_run_until(double ns) {
     if (auto& s = page().session) s->runUntil(toNs(ns));
