@@ -1,7 +1,7 @@
 // The picture as the window places it: 4:3, the largest whole multiple of
 // 320 x 240 that fits, in device pixels (so the device pixel ratio is
 // followed), the largest 4:3 picture where not even one fits; sharp pixels;
-// fullscreen by a double-click or the button.
+// fullscreen by a double-click, the button or the window's keys.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
@@ -79,7 +79,7 @@ test("pixels stay sharp: whole columns, and rows of one source row keep its colo
   await context.close();
 });
 
-test("a double-click or the button toggles fullscreen", async () => {
+test("a double-click, the button, F11 or Alt+Enter toggles fullscreen", async () => {
   const { context, page } = await openPage(shared.browser, fileUrl(shared.pageFile));
   await waitForState(page, ["waiting"]);
   const fullscreen = () => page.evaluate(() => document.fullscreenElement !== null);
@@ -90,5 +90,13 @@ test("a double-click or the button toggles fullscreen", async () => {
   assert.equal(await fullscreen(), false);
   await page.click("#fullscreen");
   await page.waitForFunction(() => document.fullscreenElement !== null);
+  // The window's fullscreen keys, which never reach the intro (the
+  // double-click started it).
+  await page.keyboard.press("F11");
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.keyboard.press("Alt+Enter");
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  assert.equal(await page.evaluate(() => introplayer.state), "playing");
+  assert.equal(await page.evaluate(() => introplayer.lastKeystroke()), -1);
   await context.close();
 });

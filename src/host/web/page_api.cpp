@@ -101,6 +101,14 @@ EMSCRIPTEN_KEEPALIVE int ip_press_key(int usage, int modifiers) {
     return s->pressKey(*keystroke) ? *keystroke : -1;
 }
 
+// Whether a key (as ip_press_key takes it) toggles fullscreen in the
+// window; the page gives it the same meaning.
+EMSCRIPTEN_KEEPALIVE int ip_is_fullscreen_key(int usage, int modifiers) {
+    return host::window::playerKey(static_cast<SDL_Scancode>(usage),
+                                   static_cast<uint16_t>(modifiers)) ==
+           host::window::PlayerKey::ToggleFullscreen;
+}
+
 // A keystroke as the BIOS buffer holds it (a tap is Space, 3920h).
 EMSCRIPTEN_KEEPALIVE void ip_press_keystroke(int keystroke) {
     if (auto& s = page().session) s->pressKey(static_cast<uint16_t>(keystroke));

@@ -24,6 +24,8 @@ class Engine {
   keyAt(seconds) { this.m._ip_key_at(Math.round(seconds * 1e9)); }
   // The keystroke the key made, or -1.
   pressKey(usage, modifiers) { return this.m._ip_press_key(usage, modifiers); }
+  // The window's fullscreen keys (F11, Alt+Enter), which are the page's too.
+  isFullscreenKey(usage, modifiers) { return this.m._ip_is_fullscreen_key(usage, modifiers) !== 0; }
   pressKeystroke(keystroke) { this.m._ip_press_keystroke(keystroke); }
   // When the last key pressed entered, in emulated ns.
   lastKeyNs() { return this.m._ip_last_key_ns(); }

@@ -35,11 +35,6 @@ function keyModifiers(event) {
   return bits;
 }
 
-// The page's own keys, as in the window: F11 and Alt+Enter toggle fullscreen.
-function isFullscreenKey(event) {
-  return event.code === "F11" || (event.altKey && (event.code === "Enter" || event.code === "NumpadEnter"));
-}
-
 // Keys the browser keeps for itself while the intro plays: with Ctrl or the
 // system key held (reload, close, new tab) and the developer tools (F12).
 // They still reach the intro where they make a keystroke.

@@ -127,13 +127,15 @@ class Player {
   }
 
   keyDown(event) {
-    if (isFullscreenKey(event)) {
+    const usage = HID_USAGE[event.code];
+    if (usage === undefined) return;
+    if (this.engine.isFullscreenKey(usage, keyModifiers(event))) {
       event.preventDefault();
       if (!event.repeat) toggleFullscreen();
       return;
     }
     if (this.state === "waiting" || this.state === "ended") {
-      if (event.repeat || browserKeepsKey(event) || HID_USAGE[event.code] === undefined) return;
+      if (event.repeat || browserKeepsKey(event)) return;
       event.preventDefault();
       this.swallowed.add(event.code);
       this.begin();
@@ -144,8 +146,6 @@ class Player {
       event.preventDefault();
       return;
     }
-    const usage = HID_USAGE[event.code];
-    if (usage === undefined) return;
     // A held key repeats into the buffer, as the keyboard's typematic does.
     this.lastKeystroke = this.engine.pressKey(usage, keyModifiers(event));
     if (!browserKeepsKey(event)) event.preventDefault();
