@@ -30,18 +30,14 @@ function runTestMode(engine, display, request) {
   engine.start();
   for (const t of request.keys) engine.keyAt(t);
   const moments = [];
-  const chunks = [];
   for (const t of request.at) {
     engine.runUntil(t * 1e9);
-    chunks.push(engine.takeSamples(false));
     const picture = engine.picture(true);
     display.show(picture.width, picture.height, picture.rgba);
     moments.push({ seconds: t, width: picture.width, height: picture.height, rgba: picture.rgba.slice() });
   }
-  const total = chunks.reduce((n, c) => n + c.length, 0);
-  const samples = new Int16Array(total);
-  let at = 0;
-  for (const c of chunks) samples.set(c, at), (at += c.length);
+  // The run keeps its sound until it is taken: all of it, up to the last moment.
+  const samples = engine.takeSamples(false);
   window.introplayerTest = {
     moments,
     samples,
