@@ -19,9 +19,8 @@ constexpr uint64_t kMaxTailNs = 3'600'000'000'000;
 void declareRecordOptions(cli::Command& c, RecordOptions& o) {
     c.group("Recording");
     c.option("--record", "FILE",
-             "record the run as video or an animated picture, its format from the extension: "
-             ".mp4 (H.264 and AAC), .webm (VP9 and Opus), .mkv (lossless FFV1 and FLAC), "
-             ".gif, .png or .apng (animated PNG)",
+             "record the run as video or an animated picture, its format from the extension: " +
+                 recordFormatList(),
              o.file);
     c.option("--record-size", "WxH",
              "the recording's picture size (1440x1080 for video, 640x480 for GIF and APNG); "
