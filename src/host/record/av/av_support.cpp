@@ -9,11 +9,9 @@ extern "C" {
 
 namespace host::record {
 
-namespace {
-[[noreturn]] void outOfMemory(const std::string& file) {
-    throw OutputError(file + ": cannot be written (out of memory)");
+void cannotWrite(const std::string& file, const std::string& reason) {
+    throw OutputError(file + ": cannot be written (" + reason + ")");
 }
-}  // namespace
 
 std::string avErrorText(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -22,8 +20,7 @@ std::string avErrorText(int error) {
 }
 
 int check(int result, const std::string& file, const char* what) {
-    if (result < 0)
-        throw OutputError(file + ": cannot be written (" + what + ": " + avErrorText(result) + ")");
+    if (result < 0) cannotWrite(file, what + (": " + avErrorText(result)));
     return result;
 }
 
@@ -31,24 +28,23 @@ CodecContextPtr openEncoder(const char* name, const std::string& file,
                             const std::function<void(AVCodecContext&)>& configure,
                             const std::string& options) {
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
-    if (!codec)
-        throw OutputError(file + ": cannot be written (this FFmpeg has no " + name + " encoder)");
+    if (!codec) cannotWrite(file, std::string("this FFmpeg has no ") + name + " encoder");
     CodecContextPtr context(avcodec_alloc_context3(codec));
-    if (!context) outOfMemory(file);
+    if (!context) cannotWrite(file, "out of memory");
     configure(*context);
     AVDictionary* dict = nullptr;
     if (!options.empty()) av_dict_parse_string(&dict, options.c_str(), "=", ":", 0);
     const int opened = avcodec_open2(context.get(), codec, &dict);
     av_dict_free(&dict);
     if (opened < 0)
-        throw OutputError(file + ": cannot be written (the " + name +
-                          " encoder refuses its settings: " + avErrorText(opened) + ")");
+        cannotWrite(file, std::string("the ") + name +
+                              " encoder refuses its settings: " + avErrorText(opened));
     return context;
 }
 
 FramePtr allocVideoFrame(AVPixelFormat format, int width, int height, const std::string& file) {
     FramePtr frame(av_frame_alloc());
-    if (!frame) outOfMemory(file);
+    if (!frame) cannotWrite(file, "out of memory");
     frame->format = format;
     frame->width = width;
     frame->height = height;
@@ -58,7 +54,7 @@ FramePtr allocVideoFrame(AVPixelFormat format, int width, int height, const std:
 
 FramePtr allocAudioFrame(AVSampleFormat format, int samples, int rate, const std::string& file) {
     FramePtr frame(av_frame_alloc());
-    if (!frame) outOfMemory(file);
+    if (!frame) cannotWrite(file, "out of memory");
     frame->format = format;
     frame->nb_samples = samples;
     frame->sample_rate = rate;
@@ -69,7 +65,7 @@ FramePtr allocAudioFrame(AVSampleFormat format, int samples, int rate, const std
 
 PacketPtr allocPacket(const std::string& file) {
     PacketPtr packet(av_packet_alloc());
-    if (!packet) outOfMemory(file);
+    if (!packet) cannotWrite(file, "out of memory");
     return packet;
 }
 

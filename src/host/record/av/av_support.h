@@ -34,6 +34,10 @@ using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;
 
+// Throws OutputError "<file>: cannot be written (<reason>)", the one form
+// every failure of a recording takes.
+[[noreturn]] void cannotWrite(const std::string& file, const std::string& reason);
+
 // FFmpeg's text for an error code.
 std::string avErrorText(int error);
 

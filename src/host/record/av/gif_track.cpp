@@ -19,7 +19,7 @@ constexpr size_t kControlBytes = 8;  // the graphic control extension before the
 GifTrack::GifTrack(MediaFile& file, Size size)
     : file_(file), size_(size), packet_(allocPacket(file.name())) {
     stream_ = avformat_new_stream(&file.context(), nullptr);
-    if (!stream_) throw OutputError(file.name() + ": cannot be written (out of memory)");
+    if (!stream_) cannotWrite(file.name(), "out of memory");
     AVCodecParameters& p = *stream_->codecpar;
     p.codec_type = AVMEDIA_TYPE_VIDEO;
     p.codec_id = AV_CODEC_ID_GIF;
@@ -186,7 +186,7 @@ void GifTrack::encodeBox(const IndexedPicture& picture, const Box& box, uint64_t
     const auto size = static_cast<size_t>(packet_->size);
     if (size < image + 10 || data[kHeaderBytes] != 0x21 || data[kHeaderBytes + 1] != 0xF9 ||
         data[image] != 0x2C || !(data[image + 9] & 0x80))
-        throw OutputError(file_.name() + ": cannot be written (unexpected GIF encoder output)");
+        cannotWrite(file_.name(), "unexpected GIF encoder output");
     data[image + 1] = static_cast<uint8_t>(box.x0);
     data[image + 2] = static_cast<uint8_t>(box.x0 >> 8);
     data[image + 3] = static_cast<uint8_t>(box.y0);
@@ -200,7 +200,7 @@ void GifTrack::encodeBox(const IndexedPicture& picture, const Box& box, uint64_t
                 uint32_t{data[table + 3 * index + 1]} << 8 | data[table + 3 * index + 2]) != clear)
             ++index;
         if (index == count || table + 3 * index + 2 >= size)
-            throw OutputError(file_.name() + ": cannot be written (unexpected GIF encoder output)");
+            cannotWrite(file_.name(), "unexpected GIF encoder output");
         // Leave the frame in place (disposal 1) with that entry transparent.
         data[kHeaderBytes + 3] = 0x04 | 0x01;
         data[kHeaderBytes + 6] = static_cast<uint8_t>(index);
@@ -222,7 +222,7 @@ void GifTrack::encodeBox(const IndexedPicture& picture, const Box& box, uint64_t
 }
 
 void GifTrack::finish(uint64_t endInstant) {
-    if (!any_) throw OutputError(file_.name() + ": cannot be written (no picture was recorded)");
+    if (!any_) cannotWrite(file_.name(), "no picture was recorded");
     const uint64_t delay = endInstant > lastInstant_ ? endInstant - lastInstant_ : 1;
     av_opt_set_int(file_.context().priv_data, "final_delay",
                    static_cast<int64_t>(std::min<uint64_t>(delay, 65535)), 0);

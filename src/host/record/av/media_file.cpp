@@ -2,29 +2,21 @@
 
 namespace host::record {
 
-namespace {
-
-[[noreturn]] void failWith(const std::string& name, const std::string& reason) {
-    throw OutputError(name + ": cannot be written (" + reason + ")");
-}
-
-}  // namespace
-
 MediaFile::MediaFile(const std::filesystem::path& target, const char* muxer)
     : output_(target), name_(target.string()) {
     // The containers are written with seeks (an index at the end, or moved
     // to the front): a device or a pipe cannot take them.
     if (output_.inPlace())
-        failWith(name_, "a recording is written to a file, not a device or a pipe");
+        cannotWrite(name_, "a recording is written to a file, not a device or a pipe");
     // libavformat writes the temporary file itself, under its own name;
     // "file:" keeps a name with a colon from being taken for a protocol.
     const std::string url = "file:" + output_.stagedPath();
     if (avformat_alloc_output_context2(&format_, nullptr, muxer, url.c_str()) < 0 || !format_)
-        failWith(name_, std::string("this FFmpeg cannot write ") + muxer);
+        cannotWrite(name_, std::string("this FFmpeg cannot write ") + muxer);
     const int opened = avio_open(&format_->pb, url.c_str(), AVIO_FLAG_WRITE);
     if (opened < 0) {
         close();
-        failWith(name_, avErrorText(opened));
+        cannotWrite(name_, avErrorText(opened));
     }
 }
 
@@ -43,7 +35,7 @@ void MediaFile::close() {
 
 AVStream& MediaFile::addStream(const AVCodecContext& encoder) {
     AVStream* stream = avformat_new_stream(format_, nullptr);
-    if (!stream) failWith(name_, "out of memory");
+    if (!stream) cannotWrite(name_, "out of memory");
     check(avcodec_parameters_from_context(stream->codecpar, &encoder), name_, "stream parameters");
     stream->time_base = encoder.time_base;
     stream->avg_frame_rate = encoder.framerate;
@@ -69,7 +61,7 @@ void MediaFile::write(AVPacket& packet, AVStream& stream, AVRational timeBase) {
 }
 
 void MediaFile::finish() {
-    if (!begun_) failWith(name_, "nothing was recorded");
+    if (!begun_) cannotWrite(name_, "nothing was recorded");
     begun_ = false;  // the trailer is written once, whatever it gives
     check(av_write_trailer(format_), name_, "trailer");
     avio_flush(format_->pb);

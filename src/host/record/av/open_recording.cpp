@@ -63,8 +63,7 @@ class VideoRecording : public Recording {
     }
 
     void finish(uint64_t endNs) override {
-        if (!timing_.started())
-            throw OutputError(file_.name() + ": cannot be written (no picture was recorded)");
+        if (!timing_.started()) cannotWrite(file_.name(), "no picture was recorded");
         const auto frames = timing_.finish(endNs);
         if (frames.count() > 0) video_.show(held_, frames.first, frames.count());
         video_.finish(frames.end);
@@ -116,8 +115,7 @@ class AnimationRecording : public Recording {
     void addSound(uint64_t, std::span<const int16_t>) override {}
 
     void finish(uint64_t endNs) override {
-        if (!timing_.started())
-            throw OutputError(file_.name() + ": cannot be written (no picture was recorded)");
+        if (!timing_.started()) cannotWrite(file_.name(), "no picture was recorded");
         showHeld(endNs);
         const uint64_t length = timing_.lengthAt(endNs);
         if (gif_)

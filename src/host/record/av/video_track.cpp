@@ -135,7 +135,7 @@ void VideoTrack::show(const pc::Frame& picture, uint64_t first, uint64_t count) 
         // The encoder gets the frame's buffer as it stands; the next picture
         // is drawn into a copy of it while the encoder may still read it.
         std::shared_ptr<AVFrame> frame(av_frame_clone(frame_.get()), FrameFree{});
-        if (!frame) throw OutputError(file_.name() + ": cannot be written (out of memory)");
+        if (!frame) cannotWrite(file_.name(), "out of memory");
         frame->pts = static_cast<int64_t>(first + i);
         encoding_.post([this, frame] { stream_.send(*frame); });
     }
