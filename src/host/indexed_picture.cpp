@@ -1,6 +1,6 @@
 #include "host/indexed_picture.h"
 
-#include <cstring>
+#include <cstddef>
 #include <limits>
 #include <unordered_map>
 
@@ -116,29 +116,6 @@ std::vector<int> nearestTaps(int sourceLength, int outputLength) {
     for (size_t i = 0; i < taps.size(); ++i)
         out[i] = taps[i].first + (taps[i].weight > 128 ? 1 : 0);
     return out;
-}
-
-void scaleIndexed(const IndexedPicture& source, Size size, const std::vector<int>& columns,
-                  const std::vector<int>& rows, IndexedPicture& out) {
-    out.width = size.width;
-    out.height = size.height;
-    out.palette = source.palette;
-    out.colours = source.colours;
-    out.exact = source.exact;
-    const auto width = static_cast<size_t>(size.width);
-    out.pixels.resize(width * static_cast<size_t>(size.height));
-    int previous = -1;
-    for (size_t y = 0; y < rows.size(); ++y) {
-        uint8_t* line = out.pixels.data() + y * width;
-        if (rows[y] == previous) {
-            std::memcpy(line, line - width, width);
-            continue;
-        }
-        previous = rows[y];
-        const uint8_t* src =
-            source.pixels.data() + static_cast<size_t>(rows[y]) * static_cast<size_t>(source.width);
-        for (size_t x = 0; x < width; ++x) line[x] = src[columns[x]];
-    }
 }
 
 }  // namespace host

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/picture_size.h"
 #include "pc/frame.h"
 
 namespace host {
@@ -33,9 +32,5 @@ void indexFrame(const pc::Frame& frame, IndexedPicture& out);
 // the source pixel that covers more of the output pixel; smaller: the pixel
 // at each output pixel's left edge.
 std::vector<int> nearestTaps(int sourceLength, int outputLength);
-
-// `source` scaled to `size` through those taps, palette and all.
-void scaleIndexed(const IndexedPicture& source, Size size, const std::vector<int>& columns,
-                  const std::vector<int>& rows, IndexedPicture& out);
 
 }  // namespace host

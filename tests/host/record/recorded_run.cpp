@@ -99,9 +99,14 @@ std::vector<uint32_t> sharpScaled(const host::IndexedPicture& picture, int width
 std::vector<uint32_t> nearestScaled(const host::IndexedPicture& picture, int width, int height) {
     const std::vector<int> columns = host::nearestTaps(picture.width, width);
     const std::vector<int> rows = host::nearestTaps(picture.height, height);
-    host::IndexedPicture scaled;
-    host::scaleIndexed(picture, {width, height}, columns, rows, scaled);
-    return rgbOf(scaled);
+    std::vector<uint32_t> out;
+    out.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (const int r : rows) {
+        const uint8_t* line =
+            picture.pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(picture.width);
+        for (const int c : columns) out.push_back(picture.palette[line[c]]);
+    }
+    return out;
 }
 
 }  // namespace record_test
