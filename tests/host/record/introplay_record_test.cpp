@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "e2e/e2e_support.h"
 #include "host/record/decoded_media.h"
@@ -72,6 +73,26 @@ class IntroplayRecordTest : public IntroplayTest {
     test_png::Picture shot(uint64_t n) {
         return test_png::readPng(path("shot" + std::to_string(n) + ".png").string());
     }
+    // Decodes the recording, each picture `width` x `height`, and hands each
+    // frame of `frames` to `compare` with its screenshot scaled as video
+    // scales it.
+    record_test::DecodedMedia decodeAgainstShots(
+        const std::string& file, int width, int height, const std::vector<uint64_t>& frames,
+        const std::function<void(const record_test::DecodedPicture&,
+                                 const std::vector<uint32_t>& expected, uint64_t n)>& compare) {
+        uint64_t n = 0;
+        return record_test::decodeMedia(path(file), [&](const record_test::DecodedPicture& p) {
+            // One size through both screens.
+            ASSERT_EQ(p.width, width);
+            ASSERT_EQ(p.height, height);
+            if (std::find(frames.begin(), frames.end(), n) != frames.end()) {
+                const auto png = shot(n);
+                ASSERT_TRUE(png.ok) << n;
+                compare(p, record_test::sharpScaled(pictureOf(png), width, height), n);
+            }
+            ++n;
+        });
+    }
 };
 
 // The DOS screen, the wipe into the picture, the band and the tune, the key,
@@ -87,19 +108,9 @@ TEST_F(IntroplayRecordTest, ALosslessRecordingHoldsTheScreenshotsAndTheWavExactl
     ASSERT_GT(endNs, 3'500'000'000u);
     const std::vector<int16_t> wav = wavSamples(slurp(path("run.wav")));
 
-    uint64_t n = 0;
-    const record_test::DecodedMedia media =
-        record_test::decodeMedia(path("run.mkv"), [&](const record_test::DecodedPicture& p) {
-            // One size through both screens.
-            ASSERT_EQ(p.width, 400);
-            ASSERT_EQ(p.height, 300);
-            if (std::find(kFrames.begin(), kFrames.end(), n) != kFrames.end()) {
-                const auto png = shot(n);
-                ASSERT_TRUE(png.ok) << n;
-                EXPECT_EQ(p.pixels, record_test::sharpScaled(pictureOf(png), 400, 300))
-                    << "frame " << n;
-            }
-            ++n;
+    const record_test::DecodedMedia media = decodeAgainstShots(
+        "run.mkv", 400, 300, kFrames, [](const auto& p, const auto& expected, uint64_t n) {
+            EXPECT_EQ(p.pixels, expected) << "frame " << n;
         });
     // A frame at every refresh's instant of the run and its tail.
     const uint64_t frames = rec::unitsCeil(endNs + 500'000'000, rec::kDisplayRate);
@@ -121,17 +132,10 @@ TEST_F(IntroplayRecordTest, AnMp4ComesWithin40DecibelsAndItsSoundLinesUp) {
     ASSERT_EQ(r.status, 0) << r.err;
     const uint64_t endNs = endOf(slurp(path("run.jsonl")));
     const std::vector<int16_t> wav = wavSamples(slurp(path("run.wav")));
-    uint64_t n = 0;
-    const record_test::DecodedMedia media =
-        record_test::decodeMedia(path("run.mp4"), [&](const record_test::DecodedPicture& p) {
-            ASSERT_EQ(p.width, 640);
-            ASSERT_EQ(p.height, 480);
-            if (std::find(kFrames.begin(), kFrames.end(), n) != kFrames.end()) {
-                const auto expected = record_test::sharpScaled(pictureOf(shot(n)), 640, 480);
-                EXPECT_GE(record_test::psnr(record_test::toYuv420(expected, 640, 480), p.yuv), 40.0)
-                    << "frame " << n;
-            }
-            ++n;
+    const record_test::DecodedMedia media = decodeAgainstShots(
+        "run.mp4", 640, 480, kFrames, [](const auto& p, const auto& expected, uint64_t n) {
+            EXPECT_GE(record_test::psnr(record_test::toYuv420(expected, 640, 480), p.yuv), 40.0)
+                << "frame " << n;
         });
     EXPECT_EQ(media.videoCodec, "h264");
     EXPECT_EQ(media.audioCodec, "aac");
