@@ -11,11 +11,6 @@ constexpr uint64_t kSlackNs = 1'000;
 
 }  // namespace
 
-uint64_t unitsFloor(uint64_t ns, Rate rate) {
-    return static_cast<uint64_t>(Wide{ns} * static_cast<uint64_t>(rate.num) /
-                                 (Wide{kNsPerSecond} * static_cast<uint64_t>(rate.den)));
-}
-
 uint64_t unitsCeil(uint64_t ns, Rate rate) {
     const Wide d = Wide{kNsPerSecond} * static_cast<uint64_t>(rate.den);
     return static_cast<uint64_t>((Wide{ns} * static_cast<uint64_t>(rate.num) + d - 1) / d);

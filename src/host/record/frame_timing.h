@@ -20,8 +20,7 @@ struct Rate {
 // The display's rate: 25.175 MHz / (800 x 449 clocks).
 inline constexpr Rate kDisplayRate{25'175'000, 359'200};
 
-// Whole units of `rate` in `ns` nanoseconds, rounded down or up.
-uint64_t unitsFloor(uint64_t ns, Rate rate);
+// Whole units of `rate` in `ns` nanoseconds, rounded up or to the nearest.
 uint64_t unitsCeil(uint64_t ns, Rate rate);
 uint64_t unitsNearest(uint64_t ns, Rate rate);
 // The time of `units` units, in ns (rounded down).
