@@ -2,12 +2,26 @@
 
 namespace host::record {
 
+namespace {
+
+constexpr const char* kNotAFile = "a recording is written to a file, not a device or a pipe";
+
+// The containers are written with seeks (an index at the end, or moved to
+// the front): a device or a pipe cannot take them. Refused from what stands
+// at the path, before the output opens it: opening a FIFO waits for a reader.
+const std::filesystem::path& fileTarget(const std::filesystem::path& target) {
+    const OutputPlace::Kind kind = locateOutput(target).kind;
+    if (kind == OutputPlace::Kind::InPlace || kind == OutputPlace::Kind::StandardOutput)
+        cannotWrite(target.string(), kNotAFile);
+    return target;
+}
+
+}  // namespace
+
 MediaFile::MediaFile(const std::filesystem::path& target, const char* muxer)
-    : output_(target), name_(target.string()) {
-    // The containers are written with seeks (an index at the end, or moved
-    // to the front): a device or a pipe cannot take them.
-    if (output_.inPlace())
-        cannotWrite(name_, "a recording is written to a file, not a device or a pipe");
+    : output_(fileTarget(target)), name_(target.string()) {
+    // Should something else have come to stand at the path meanwhile.
+    if (output_.inPlace()) cannotWrite(name_, kNotAFile);
     // libavformat writes the temporary file itself, under its own name;
     // "file:" keeps a name with a colon from being taken for a protocol.
     const std::string url = "file:" + output_.stagedPath();
