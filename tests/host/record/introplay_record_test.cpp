@@ -196,9 +196,7 @@ TEST_F(IntroplayRecordTest, ARecordingThatCannotBeMadeIsRefusedBeforeTheRun) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         const Result r = run(std::string("--headless --events run.jsonl ") + c.args);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+        EXPECT_TRUE(refusedInOneLine(r, c.says));
         EXPECT_TRUE(fs::is_empty(dir_)) << c.args;
     }
 }
