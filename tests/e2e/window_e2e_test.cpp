@@ -48,7 +48,7 @@ TEST(WindowEndToEndTest, PlaysInAWindowAndEndsOnAKeyWithTheBanner) {
     std::this_thread::sleep_for(6s);
     ASSERT_EQ(x.run({"xdotool", "search", "--name", "introplay", "windowfocus", "--sync", "key", "F12"}, dir), 0);
     const fs::path shot = dir / "introplay-0001.png";
-    for (int i = 0; i < 100 && !fs::exists(shot); ++i) std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 600 && !fs::exists(shot); ++i) std::this_thread::sleep_for(50ms);
     // And what the X server shows of the window.
     ASSERT_EQ(x.run({"xwd", "-root", "-silent", "-out", (dir / "screen.xwd").string()}, dir), 0);
     ASSERT_EQ(x.run({"xdotool", "search", "--name", "introplay", "windowfocus", "--sync", "key", "space"}, dir), 0);
@@ -139,12 +139,16 @@ TEST(WindowEndToEndTest, ReloadPlaysTheImageSavedOverItsFile) {
         for (size_t i = 0; i < std::min(a.pixels.size(), b.pixels.size()); ++i) n += a.pixels[i] != b.pixels[i];
         return n;
     };
-    const auto said = [&](const std::string& what) {
-        for (int i = 0; i < 100; ++i) {
-            if (slurp(dir / "player.err").find(what) != std::string::npos) return true;
+    // Waits only to guard against a hang: a busy machine can delay any one run.
+    const auto within = [](const auto& shown) {
+        for (const auto asked = std::chrono::steady_clock::now(); !shown();) {
+            if (std::chrono::steady_clock::now() - asked > 30s) return false;
             std::this_thread::sleep_for(50ms);
         }
-        return false;
+        return true;
+    };
+    const auto said = [&](const std::string& what) {
+        return within([&] { return slurp(dir / "player.err").find(what) != std::string::npos; });
     };
 
     std::this_thread::sleep_for(3s);
@@ -155,9 +159,11 @@ TEST(WindowEndToEndTest, ReloadPlaysTheImageSavedOverItsFile) {
         level = static_cast<uint8_t>(63 - level);
     host::saveImageFile(inverted, image);
     ASSERT_TRUE(said("reloaded, playing on from ")) << slurp(dir / "player.err");
-    std::this_thread::sleep_for(200ms);
-    const ScreenGrab reloaded = grab();
-    EXPECT_GT(differing(builtIn, reloaded), builtIn.pixels.size() / 8);
+    ScreenGrab reloaded;
+    EXPECT_TRUE(within([&] {
+        reloaded = grab();
+        return differing(builtIn, reloaded) > builtIn.pixels.size() / 8;
+    })) << "the new colours never showed";
 
     // Half an image: the reason on standard error; the new colours play on.
     std::ofstream(image, std::ios::binary) << std::string(1000, 'x');

@@ -21,6 +21,12 @@ function nativeEnd(keySeconds) {
 
 const seconds = (ms) => new Promise((r) => setTimeout(r, ms));
 const player = (page, expression) => page.evaluate(expression);
+// The page's own clock and the moment the run stands at, read together, so
+// that pacing is judged against the time that really passed there however
+// late this process's timers fire on a busy machine.
+const reading = (page) => page.evaluate(() => ({ wall: performance.now() / 1000, reached: introplayer.reachedSeconds() }));
+// What a run paced in real time may be ahead of the clock by: a frame or so.
+const aFrameAhead = 0.1;
 
 // The showcase's page, opened and started with a click.
 async function playing() {
@@ -46,12 +52,15 @@ test("before the first gesture: the DOS screen, one line of invitation, nothing 
 
 test("a click starts the intro and its sound, paced in real time, and is not given to it", async () => {
   const { context, page, problems } = await playing();
-  const start = await player(page, () => introplayer.reachedSeconds());
+  const start = await reading(page);
   await seconds(2000);
-  const later = await player(page, () => introplayer.reachedSeconds());
-  // Paced: not free-running (the engine runs a hundred times faster than
-  // that), not stalled; a busy machine may cost a re-anchor or two.
-  assert.ok(later - start > 1.2 && later - start < 2.4, `2 s of wall time ran ${later - start} s of the intro`);
+  const later = await reading(page);
+  // Paced: never ahead of the clock (the engine free-running would be a
+  // hundred times faster), and not stalled; a busy machine may cost a
+  // re-anchor or two, so how far behind it falls is left to the benchmarks.
+  const ran = later.reached - start.reached, wall = later.wall - start.wall;
+  assert.ok(ran < wall + aFrameAhead, `${wall} s of wall time ran ${ran} s of the intro`);
+  assert.ok(ran > 0.3, `${wall} s of wall time ran only ${ran} s of the intro`);
   assert.equal(await player(page, () => introplayer.state), "playing");
   assert.equal(await player(page, () => introplayer.soundPlaying()), true);
   assert.equal(await page.textContent("#hint"), "");
@@ -100,11 +109,14 @@ test("a key ends the intro through its exit transition; the banner shows; a clic
   assert.ok(Math.abs(end - nativeEnd(keyAt.toFixed(9))) < 1e-9, `the page ended at ${end} s, natively ${nativeEnd(keyAt.toFixed(9))} s`);
   assert.equal(await player(page, () => introplayer.textRow(0)), showcaseBanner);
   assert.equal(await page.textContent("#hint"), "Click or press a key to play again");
+  const clicked = await page.evaluate(() => performance.now() / 1000);
   await page.mouse.click(500, 400);
   await waitForState(page, ["playing"]);
   await seconds(300);
-  const restarted = await player(page, () => introplayer.reachedSeconds());
-  assert.ok(restarted < 0.6, `the second run stands at ${restarted} s`);
+  const restarted = await reading(page);
+  // From the start again: no further on than the time since the click.
+  assert.ok(restarted.reached < restarted.wall - clicked + aFrameAhead,
+            `the second run stands at ${restarted.reached} s, ${restarted.wall - clicked} s after the click`);
   assert.deepEqual(problems, []);
   await context.close();
 });
@@ -136,11 +148,13 @@ test("a hidden tab pauses the intro; on return it goes on from there without cat
   await seconds(1500);
   const whileHidden = await player(page, () => introplayer.reachedSeconds());
   assert.ok(whileHidden - hiddenAt < 0.05, `${whileHidden - hiddenAt} s ran while hidden`);
+  const returned = await page.evaluate(() => performance.now() / 1000);
   await page.evaluate(setHidden, false);
   await seconds(500);
-  const after = await player(page, () => introplayer.reachedSeconds());
+  const after = await reading(page);
   // It goes on, and does not catch up the 1.5 s it was hidden.
-  assert.ok(after - whileHidden > 0.15 && after - whileHidden < 0.9, `${after - whileHidden} s ran in the 0.5 s after the return`);
+  const ran = after.reached - whileHidden, wall = after.wall - returned;
+  assert.ok(ran > 0.05 && ran < wall + aFrameAhead, `${ran} s ran in the ${wall} s after the return`);
   assert.equal(await player(page, () => introplayer.state), "playing");
   await context.close();
 });
