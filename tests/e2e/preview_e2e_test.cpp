@@ -17,11 +17,6 @@ using namespace e2e_x;
 // The text colours of the built-in palette: entries 4 and 2, in 8-bit levels.
 constexpr uint32_t kRed = 0xAA0000, kGreen = 0x00AA00;
 
-// How long to wait for what the preview should show before calling it lost.
-// Only a hang guard: a busy machine can delay any one run, so how soon it
-// shows is a figure, recorded as shown_after_ms (bench/README.md), not a test.
-constexpr auto kGivenUpAfter = 30s;
-
 // Text in one colour over the whole band, so that a grab of the screen tells
 // which script plays.
 std::string script(int colour, const std::string& extra = "") {
@@ -62,18 +57,18 @@ TEST(PreviewEndToEndTest, ASavedChangePlaysFromTheSameMomentAndABrokenOneLeavesT
     ASSERT_TRUE(x.waitForWindow("introbuild preview", dir)) << slurp(dir / "preview.err");
     const auto grab = [&] { return x.grab(dir); };
 
-    // Well into the intro: the band shows the red text.
-    std::this_thread::sleep_for(4s);
-    const ScreenGrab before = grab();
-    EXPECT_GT(count(before, kRed), 2000u);
+    // Into the intro: the band shows the red text (from 2.4 s on).
+    ScreenGrab before;
+    EXPECT_TRUE(waitUntil([&] { return count(before = grab(), kRed) > 2000; }))
+        << slurp(dir / "preview.err");
     EXPECT_EQ(count(before, kGreen), 0u);
 
-    // The text in green: it shows without a restart of the preview.
+    // The text in green: it shows without a restart of the preview. How soon
+    // is a figure, recorded as shown_after_ms (bench/README.md), not a test.
     save(scriptFile, script(2));
     const auto saved = std::chrono::steady_clock::now();
     size_t green = 0;
-    while (green < 2000 && std::chrono::steady_clock::now() - saved < kGivenUpAfter)
-        green = count(grab(), kGreen);
+    waitUntil([&] { return (green = count(grab(), kGreen)) >= 2000; });
     const auto took = std::chrono::steady_clock::now() - saved;
     ASSERT_GE(green, 2000u) << slurp(dir / "preview.err");
     RecordProperty(
@@ -88,22 +83,19 @@ TEST(PreviewEndToEndTest, ASavedChangePlaysFromTheSameMomentAndABrokenOneLeavesT
         << said;
     const double from = std::stod(moment[1].str());
     const double wall = std::chrono::duration<double>(saved + took - started).count();
-    EXPECT_GT(from, 3.0);
+    EXPECT_GT(from, 2.0);
     EXPECT_LT(from, wall + 1.0);
 
     // A command that does not exist: the finding in the terminal, a notice in
     // the title, and the green text plays on.
     save(scriptFile, script(2, "[Zz 9]"));
     std::string finding;
-    for (const auto asked = std::chrono::steady_clock::now();
-         finding.empty() && std::chrono::steady_clock::now() - asked < kGivenUpAfter;) {
+    waitUntil([&] {
         std::smatch m;
         const std::string text = slurp(dir / "preview.err");
-        if (std::regex_search(text, m, std::regex(".*script\\.txt:1:7: .*")))
-            finding = m.str();
-        else
-            std::this_thread::sleep_for(50ms);
-    }
+        if (std::regex_search(text, m, std::regex(".*script\\.txt:1:7: .*"))) finding = m.str();
+        return !finding.empty();
+    });
     EXPECT_NE(finding.find("no command"), std::string::npos) << slurp(dir / "preview.err");
     ASSERT_EQ(x.run({"xdotool", "search", "--name", "introbuild preview", "getwindowname"}, dir),
               0);

@@ -18,6 +18,21 @@ namespace {
 
 using namespace e2e_x;
 
+// Where the screen is not black: the picture in the window.
+struct Area {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+Area shownArea(const ScreenGrab& screen) {
+    int left = screen.width, right = -1, top = screen.height, bottom = -1;
+    for (int row = 0; row < screen.height; ++row)
+        for (int column = 0; column < screen.width; ++column)
+            if (screen.pixels[size_t(row) * screen.width + column] != 0)
+                left = std::min(left, column), right = std::max(right, column), top = std::min(top, row),
+                bottom = std::max(bottom, row);
+    if (right < left) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
 TEST(WindowEndToEndTest, PlaysInAWindowAndEndsOnAKeyWithTheBanner) {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(onPath("xdotool")) << "xdotool is needed to send the key";
@@ -43,12 +58,18 @@ TEST(WindowEndToEndTest, PlaysInAWindowAndEndsOnAKeyWithTheBanner) {
     fs::current_path(cwd);
     ASSERT_GT(player, 0);
     ASSERT_TRUE(x.waitForWindow("introplay", dir)) << slurp(dir / "player.err");
-    // Well into the picture, a screenshot of the window with F12 (taken by
-    // the player, not passed to the intro), then the key that ends it.
+    // Well into the picture (on a busy machine the intro may stand behind the
+    // clock, so until the picture is in whole as well), a screenshot of the
+    // window with F12 (taken by the player, not passed to the intro), then the
+    // key that ends it.
     std::this_thread::sleep_for(6s);
+    waitUntil([&] {
+        const Area shown = shownArea(x.grab(dir));
+        return shown.width > 0 && shown.width % 320 == 0 && shown.width * 3 == shown.height * 4;
+    });
     ASSERT_EQ(x.run({"xdotool", "search", "--name", "introplay", "windowfocus", "--sync", "key", "F12"}, dir), 0);
     const fs::path shot = dir / "introplay-0001.png";
-    for (int i = 0; i < 600 && !fs::exists(shot); ++i) std::this_thread::sleep_for(50ms);
+    waitUntil([&] { return fs::exists(shot); });
     // And what the X server shows of the window.
     ASSERT_EQ(x.run({"xwd", "-root", "-silent", "-out", (dir / "screen.xwd").string()}, dir), 0);
     ASSERT_EQ(x.run({"xdotool", "search", "--name", "introplay", "windowfocus", "--sync", "key", "space"}, dir), 0);
@@ -75,14 +96,8 @@ TEST(WindowEndToEndTest, PlaysInAWindowAndEndsOnAKeyWithTheBanner) {
     // pixels are the picture's: sample the middle of every fourth source pixel.
     const ScreenGrab screen = readXwd(dir / "screen.xwd");
     ASSERT_GT(screen.width, 0) << "xwd output not understood: " << fs::file_size(dir / "screen.xwd") << " bytes; " << slurp(dir / "tool.err");
-    int left = screen.width, right = -1, top = screen.height, bottom = -1;
-    for (int row = 0; row < screen.height; ++row)
-        for (int column = 0; column < screen.width; ++column)
-            if (screen.pixels[size_t(row) * screen.width + column] != 0)
-                left = std::min(left, column), right = std::max(right, column), top = std::min(top, row),
-                bottom = std::max(bottom, row);
-    ASSERT_GE(right, left);
-    const int shownWidth = right - left + 1, shownHeight = bottom - top + 1;
+    const auto [left, top, shownWidth, shownHeight] = shownArea(screen);
+    ASSERT_GT(shownWidth, 0);
     EXPECT_EQ(shownWidth % 320, 0) << shownWidth;
     EXPECT_EQ(shownWidth * 3, shownHeight * 4) << shownWidth << " x " << shownHeight;
     size_t matching = 0, sampled = 0;
@@ -139,16 +154,8 @@ TEST(WindowEndToEndTest, ReloadPlaysTheImageSavedOverItsFile) {
         for (size_t i = 0; i < std::min(a.pixels.size(), b.pixels.size()); ++i) n += a.pixels[i] != b.pixels[i];
         return n;
     };
-    // Waits only to guard against a hang: a busy machine can delay any one run.
-    const auto within = [](const auto& shown) {
-        for (const auto asked = std::chrono::steady_clock::now(); !shown();) {
-            if (std::chrono::steady_clock::now() - asked > 30s) return false;
-            std::this_thread::sleep_for(50ms);
-        }
-        return true;
-    };
     const auto said = [&](const std::string& what) {
-        return within([&] { return slurp(dir / "player.err").find(what) != std::string::npos; });
+        return waitUntil([&] { return slurp(dir / "player.err").find(what) != std::string::npos; });
     };
 
     std::this_thread::sleep_for(3s);
@@ -160,7 +167,7 @@ TEST(WindowEndToEndTest, ReloadPlaysTheImageSavedOverItsFile) {
     host::saveImageFile(inverted, image);
     ASSERT_TRUE(said("reloaded, playing on from ")) << slurp(dir / "player.err");
     ScreenGrab reloaded;
-    EXPECT_TRUE(within([&] {
+    EXPECT_TRUE(waitUntil([&] {
         reloaded = grab();
         return differing(builtIn, reloaded) > builtIn.pixels.size() / 8;
     })) << "the new colours never showed";

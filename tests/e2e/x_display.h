@@ -69,6 +69,18 @@ inline int waitFor(pid_t pid, std::chrono::milliseconds timeout) {
 
 using test_files::slurp;
 
+// Waits until `holds()` does; false after `guard`. The guard is only against
+// a hang: a busy machine can delay any one step of a run, so tests wait for
+// what they expect rather than for a set time.
+template <class Condition>
+bool waitUntil(const Condition& holds, std::chrono::milliseconds guard = 30s) {
+    for (const auto asked = std::chrono::steady_clock::now(); !holds();) {
+        if (std::chrono::steady_clock::now() - asked > guard) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
 // The screen of an X server as `xwd -root` writes it: a big-endian header,
 // a colour map, then ZPixmap rows of 24- or 32-bit pixels with masks for red,
 // green and blue (Xvfb packs 24-bit pixels into rows as long as 32-bit ones).
@@ -178,11 +190,7 @@ class XServer {
     }
     // Whether a window whose title holds `title` appears within ten seconds.
     bool waitForWindow(const std::string& title, const fs::path& dir) const {
-        for (int i = 0; i < 100; ++i) {
-            if (run({"xdotool", "search", "--name", title}, dir) == 0) return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
+        return waitUntil([&] { return run({"xdotool", "search", "--name", title}, dir) == 0; });
     }
     // What the screen shows now.
     ScreenGrab grab(const fs::path& dir) const {
