@@ -16,9 +16,8 @@ class RowChanges {
     // For pictures of `frame` pixels; the next one counts as all new.
     void prepare(Size frame) {
         frame_ = frame;
-        previous_.clear();
+        previous_.clear();  // nothing seen: the next picture is all new
         changed_.assign(static_cast<size_t>(std::max(frame.height, 0)), 1);
-        fresh_ = true;
     }
 
     // Compares 0xRRGGBB `source` with the picture seen last, row by row
@@ -27,12 +26,11 @@ class RowChanges {
     void see(const uint32_t* source, bool all) {
         const auto width = static_cast<size_t>(std::max(frame_.width, 0));
         const size_t count = width * changed_.size();
-        all = all || fresh_ || previous_.size() != count;
+        all = all || previous_.size() != count;
         for (size_t r = 0; r < changed_.size(); ++r)
             changed_[r] = all || std::memcmp(source + r * width, previous_.data() + r * width,
                                              width * sizeof(uint32_t)) != 0;
         previous_.assign(source, source + count);
-        fresh_ = false;
     }
 
     // Whether source row `r` changed in the picture seen last.
@@ -43,7 +41,6 @@ class RowChanges {
     Size frame_;
     std::vector<uint32_t> previous_;  // the picture seen last
     std::vector<uint8_t> changed_;    // per source row
-    bool fresh_ = true;
 };
 
 }  // namespace host

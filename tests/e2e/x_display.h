@@ -168,12 +168,8 @@ class XServer {
             return;
         }
         display_ = ":" + number;
-        bool ready = false;
-        for (int i = 0; i < 100 && !ready; ++i) {
-            ready = run({"xdotool", "getdisplaygeometry"}, dir) == 0;
-            if (!ready) std::this_thread::sleep_for(100ms);
-        }
-        if (!ready) stop();
+        if (!waitUntil([&] { return run({"xdotool", "getdisplaygeometry"}, dir) == 0; }, 10s))
+            stop();
     }
     ~XServer() { stop(); }
     bool running() const { return pid_ > 0; }

@@ -73,7 +73,6 @@ class HeldTiming {
     uint64_t lengthAt(uint64_t endNs) const;
 
     bool started() const { return start_.has_value(); }
-    uint64_t startNs() const { return start_.value_or(0); }
 
    private:
     Rate unit_;

@@ -1,9 +1,9 @@
 // The window's loop over a Session, a step a picture: handle the window's
 // events (keys become keystrokes, F11 and Alt+Enter toggle fullscreen, F12
-// saves a screenshot, F9 starts and stops a recording), play the run up to its next picture, wait until the
-// wall clock reaches that moment, show the picture and give its sound to the
-// audio device. Every SDL call is made here, on the front end's stack,
-// between two slices of the run.
+// saves a screenshot, F9 starts and stops a recording), play the run up to
+// its next picture, wait until the wall clock reaches that moment, show the
+// picture and give its sound to the audio device. Every SDL call is made
+// here, on the front end's stack, between two slices of the run.
 #pragma once
 
 #include <cstdint>

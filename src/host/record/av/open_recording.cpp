@@ -135,12 +135,11 @@ class AnimationRecording : public Recording {
         if (gif_) {
             indexFrame(held_, indexed_);
             shown = gifTrack_->show(indexed_, *at);
-        } else if (!anyShown_ || !samePicture(held_, lastShown_)) {
+        } else if (!samePicture(held_, lastShown_)) {  // none shown yet: lastShown_ is empty
             apngTrack_->show(held_, *at, 1);
             std::swap(lastShown_, held_);
             shown = true;
         }
-        anyShown_ = anyShown_ || shown;
         if (shown) timing_.shown(*at);
     }
 
@@ -152,7 +151,6 @@ class AnimationRecording : public Recording {
     std::optional<VideoTrack> apngTrack_;
     pc::Frame held_, lastShown_;
     IndexedPicture indexed_;
-    bool anyShown_ = false;
 };
 
 }  // namespace
