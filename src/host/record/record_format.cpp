@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <optional>
 
-#include "host/cli/command_line.h"
+#include "host/files/usage_error.h"
 
 namespace host::record {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/picture_size.h"
+#include "host/picture/picture_size.h"
 
 namespace host::record {
 

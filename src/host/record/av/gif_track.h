@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/indexed_picture.h"
-#include "host/picture_size.h"
+#include "host/picture/indexed_picture.h"
+#include "host/picture/picture_size.h"
 #include "host/record/av/av_support.h"
 #include "host/record/av/media_file.h"
 
