@@ -5,8 +5,8 @@ namespace host::record {
 RecordSettings recordSettingsFor(const RecordOptions& o) {
     RecordSettings s;
     s.file = o.file.value_or(std::filesystem::path());
-    s.format = recordFormatFor(s.file);
-    s.size = o.size ? parseRecordSize(*o.size, s.format) : defaultRecordSize(s.format);
+    s.format = &recordFormatFor(s.file);
+    s.size = o.size ? parseRecordSize(*o.size, *s.format) : s.format->defaultSize;
     s.fps = o.fps;
     s.tailNs = o.tailNs.value_or(kDefaultTailNs);
     return s;

@@ -14,7 +14,7 @@ namespace host::record {
 
 struct RecordSettings {
     std::filesystem::path file;
-    RecordFormat format = RecordFormat::Mp4;
+    const RecordFormat* format = &kRecordFormats[0];
     Size size;               // the picture's size; both screens fill it
     std::optional<int> fps;  // video: frames a second instead of the display's
                              // rate; GIF and APNG: at most that many

@@ -24,14 +24,14 @@ TEST(RecordOptionsTest, TheRecordingIsWhatTheOptionsSayOrTheDefaults) {
         "--headless --until 5 --record a.webm --record-size 640x360 --fps 30 --record-tail 0.5"));
     const rec::RecordSettings s = rec::recordSettingsFor(all.record);
     EXPECT_EQ(s.file, "a.webm");
-    EXPECT_EQ(s.format, rec::RecordFormat::WebM);
+    EXPECT_EQ(s.format->name, "WebM");
     EXPECT_EQ(s.size, (host::Size{640, 360}));
     EXPECT_EQ(s.fps, 30);
     EXPECT_EQ(s.tailNs, 500'000'000u);
 
     const rec::RecordSettings d = rec::recordSettingsFor(
         host::parseOptions(words("--headless --until 5 --record b.GIF")).record);
-    EXPECT_EQ(d.format, rec::RecordFormat::Gif);
+    EXPECT_EQ(d.format->name, "GIF");
     EXPECT_EQ(d.size, (host::Size{640, 480}));
     EXPECT_FALSE(d.fps);
     EXPECT_EQ(d.tailNs, rec::kDefaultTailNs);

@@ -18,12 +18,13 @@
 #include "host/picture/picture_size.h"
 #include "host/record/av/av_support.h"
 #include "host/record/av/media_file.h"
+#include "host/record/record_format.h"
 
 namespace host::record {
 
 class GifTrack {
    public:
-    GifTrack(MediaFile& file, Size size);
+    GifTrack(MediaFile& file, const RecordFormat& format, Size size);
 
     // A frame at `instant` (hundredths of a second from the first) showing
     // `picture`; false, and nothing written, when it shows nothing new.

@@ -23,7 +23,7 @@ class VideoTrack {
    public:
     // Frames at instants counted in `timeBase` units (the frame rate for video,
     // milliseconds for APNG). Adds the stream to the file.
-    VideoTrack(MediaFile& file, RecordFormat format, Size size, Rate timeBase);
+    VideoTrack(MediaFile& file, const RecordFormat& format, Size size, Rate timeBase);
     ~VideoTrack();
 
     // `count` frames from instant `first` on show `picture`.
