@@ -1,9 +1,9 @@
 // Puts the web player together as one HTML file: the page, its style, its
 // script, the speaker's AudioWorklet (as a data: URL), emscripten's loader
-// and the WebAssembly (gzip, base64). The image and the page's title are
-// left as @INTRO_IMAGE@, @INTRO_CONFIG@ and @INTRO_TITLE@ for introbuild to
-// fill in. With --cpp, also writes that template as a C++ source for
-// introbuild to carry.
+// and the WebAssembly (gzip, base64). The image, its poster, the title and
+// the description are left as @INTRO_IMAGE@, @INTRO_POSTER@, @INTRO_CONFIG@,
+// @INTRO_TITLE@ and @INTRO_META@ for introbuild to fill in. With --cpp, also
+// writes that template as a C++ source for introbuild to carry.
 //
 //   node assemble_page.mjs --page DIR --glue introplayer.js --wasm introplayer.wasm
 //                          --html OUT.html [--cpp OUT.cpp]
@@ -12,7 +12,10 @@ import { join } from "node:path";
 import { gzipSync, constants } from "node:zlib";
 
 // The page's script, in order: each file's declarations are the next one's.
-const SCRIPTS = ["keys.js", "pacer.js", "display.js", "sound.js", "engine.js", "test_mode.js", "page.js"];
+const SCRIPTS = [
+  "keys.js", "pacer.js", "display.js", "sound.js", "engine.js", "image_of_file.js", "poster.js", "test_mode.js",
+  "page.js",
+];
 
 function fail(message) {
   console.error("assemble_page: " + message);
@@ -50,7 +53,7 @@ const parts = {
 };
 const template = read(join(args.page, "page.html"));
 const html = template.replace(/@INTRO_(CSS|GLUE|SCRIPT|WASM)@/g, (_, name) => parts[name]);
-for (const left of ["TITLE", "CONFIG", "IMAGE"])
+for (const left of ["TITLE", "META", "CONFIG", "IMAGE", "POSTER"])
   if (html.split(`@INTRO_${left}@`).length !== 2) fail(`page.html must hold @INTRO_${left}@ once`);
 
 function writeAtomically(file, content) {
