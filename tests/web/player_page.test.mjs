@@ -1,12 +1,15 @@
 // build/<dir>/web/player.html: the built-in intro, and any image chosen with
-// the file picker or dropped on the page; a file that is not an image gets
-// one clear line.
+// the file picker or dropped on the page, or the one a standalone player
+// carries; a file that is not an image gets one clear line, told by its size
+// before it is read.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, writeFileSync } from "node:fs";
+import { closeSync, ftruncateSync, openSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
-import { sharedBrowser, openPage, fileUrl, waitForState, playerPage, showcaseImage, showcaseBanner } from "./support.mjs";
+import {
+  sharedBrowser, openPage, fileUrl, waitForState, playerPage, showcaseImage, showcaseBanner, binaryDir,
+} from "./support.mjs";
 
 const shared = sharedBrowser();
 
@@ -81,4 +84,53 @@ test("a page whose image was damaged after it was made says so in one line", asy
     assert.deepEqual(problems, ["console error: introplayer: " + shown]);
     await context.close();
   }
+});
+
+// What the renderers hold in memory, in bytes (their resident sets).
+async function renderersResident(browser) {
+  const cdp = await browser.newBrowserCDPSession();
+  const { processInfo } = await cdp.send("SystemInfo.getProcessInfo");
+  await cdp.detach();
+  let bytes = 0;
+  for (const p of processInfo.filter((p) => p.type === "renderer")) {
+    const status = readFileSync(`/proc/${p.id}/status`, "utf8");
+    bytes += Number(/VmRSS:\s+(\d+) kB/.exec(status)[1]) * 1024;
+  }
+  return bytes;
+}
+
+test("a 2 GB file is refused by its size at once, without being read", async () => {
+  const huge = join(shared.temp.dir, "huge.img");
+  const fd = openSync(huge, "w");
+  ftruncateSync(fd, 2 ** 31);  // sparse: nothing on disk
+  closeSync(fd);
+  const { context, page, problems } = await openPage(shared.browser, fileUrl(playerPage));
+  await waitForState(page, ["waiting"]);
+  const before = await renderersResident(shared.browser);
+  const started = Date.now();
+  await page.setInputFiles("#picker", huge);
+  await page.waitForSelector("#message:not([hidden])", { timeout: 1000 });
+  const tookMs = Date.now() - started;
+  const line = "huge.img: not an image (2147483648 bytes, an image has 128538)";
+  assert.equal(await page.textContent("#message"), line);
+  const grew = (await renderersResident(shared.browser)) - before;
+  assert.ok(grew < 32 * 2 ** 20, `the renderers grew by ${grew} bytes`);
+  assert.deepEqual(problems, ["console error: introplayer: " + line]);
+  assert.ok(tookMs < 1000, `${tookMs} ms`);
+  assert.equal(await waitForState(page, ["waiting"]), "waiting");
+  await context.close();
+});
+
+test("a standalone player plays the image it carries", async () => {
+  const { context, page, problems } = await openPage(shared.browser, fileUrl(playerPage));
+  await waitForState(page, ["waiting"]);
+  await page.setInputFiles("#picker", join(binaryDir, "introplay-showcase"));
+  await page.waitForFunction(() => document.title === "introplay-showcase");
+  await page.mouse.click(500, 400);
+  await waitForState(page, ["playing"]);
+  await page.keyboard.press("Enter");
+  await waitForState(page, ["ended"]);
+  assert.equal(await page.evaluate(() => introplayer.textRow(0)), showcaseBanner);
+  assert.deepEqual(problems, []);
+  await context.close();
 });

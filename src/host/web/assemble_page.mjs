@@ -27,6 +27,14 @@ for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^
 for (const required of ["page", "glue", "wasm", "html"]) if (!args[required]) fail(`--${required} is missing`);
 
 const read = (file) => readFileSync(file, "utf8");
+// The sources without their comment lines and indentation, which the page
+// need not carry. A template string that spans lines would be changed by it.
+function compactScript(text, what) {
+  const lines = text.split("\n").map((l) => l.trim());
+  if (lines.some((l) => (l.match(/`/g) || []).length % 2)) fail(`${what} holds a string that spans lines`);
+  return lines.filter((l) => l && !l.startsWith("//")).join("\n");
+}
+const compactStyle = (text) => text.replace(/\/\*[^]*?\*\//g, "").split("\n").map((l) => l.trim()).filter((l) => l).join("\n");
 const gzipBase64 = (bytes) => gzipSync(bytes, { level: constants.Z_BEST_COMPRESSION }).toString("base64");
 
 // Inlined text must not end its <script> or <style> element early.
@@ -36,18 +44,18 @@ function inlined(text, what) {
   return text;
 }
 
-const worklet = Buffer.from(read(join(args.page, "speaker_worklet.js"))).toString("base64");
+const worklet = Buffer.from(compactScript(read(join(args.page, "speaker_worklet.js")), "speaker_worklet.js")).toString("base64");
 const script = [
   '"use strict";',
   "(() => {",
   `const SPEAKER_WORKLET_URL = "data:text/javascript;base64,${worklet}";`,
-  ...SCRIPTS.map((name) => `// ${name}\n` + read(join(args.page, name))),
+  ...SCRIPTS.map((name) => compactScript(read(join(args.page, name)), name)),
   "})();",
 ].join("\n");
 
 const parts = {
-  CSS: inlined(read(join(args.page, "page.css")), "page.css"),
-  GLUE: inlined(read(args.glue), args.glue),
+  CSS: inlined(compactStyle(read(join(args.page, "page.css"))), "page.css"),
+  GLUE: inlined(compactScript(read(args.glue), args.glue), args.glue),
   SCRIPT: inlined(script, "the page's script"),
   WASM: gzipBase64(readFileSync(args.wasm)),
 };
