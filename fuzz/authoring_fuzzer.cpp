@@ -19,18 +19,18 @@
 #include <string_view>
 #include <vector>
 
-#include "authoring/custom_font.h"
-#include "authoring/input_error.h"
-#include "authoring/manifest.h"
-#include "authoring/midi.h"
-#include "authoring/mml.h"
-#include "authoring/note_list.h"
-#include "authoring/picture_import.h"
-#include "authoring/script_lint.h"
-#include "authoring/script_text.h"
+#include "authoring/common/input_error.h"
+#include "authoring/font/custom_font.h"
+#include "authoring/picture/import.h"
+#include "authoring/project/manifest.h"
+#include "authoring/script/lint.h"
+#include "authoring/script/text.h"
+#include "authoring/song/midi.h"
+#include "authoring/song/mml.h"
+#include "authoring/song/note_list.h"
 #include "host/cli/options.h"
 #include "host/files/appended_image.h"
-#include "host/text_screen.h"
+#include "host/run/text_screen.h"
 #include "image/image_file.h"
 
 namespace {
