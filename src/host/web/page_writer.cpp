@@ -8,7 +8,7 @@
 
 #include "host/files/atomic_output.h"
 #include "host/files/quoted_string.h"
-#include "host/indexed_picture.h"
+#include "host/picture/indexed_picture.h"
 #include "host/run/poster_picture.h"
 #include "image/image_file.h"
 #include "image/layout.h"
