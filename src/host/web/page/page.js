@@ -95,8 +95,9 @@ class Player {
   // when `fromStart`); it is not given to the intro.
   async begin(fromStart = false) {
     if (fromStart || this.state === "ended") this.engine.start();
+    // The run shows from its start at once, the poster gone.
+    if (fromStart || root.classList.contains("poster")) this.present(true);
     root.classList.remove("poster");
-    if (fromStart) this.present(true);
     this.setState("starting");
     await this.sound.open();
     this.sound.reset();
