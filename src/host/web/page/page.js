@@ -18,7 +18,7 @@ function setState(state) {
   if (state === "waiting") hint.textContent = `${act} to start`;
   else if (state === "ended") hint.textContent = `${act} to play again`;
   else hint.textContent = "";
-  if (config.openFiles && state !== "playing" && state !== "loading")
+  if (config.openFiles && !["playing", "paused", "loading"].includes(state))
     hint.textContent += touch ? " · open an intro image with the button" : " · drop an intro image here to play it";
 }
 
