@@ -4,20 +4,13 @@
 //
 //   script = "script.txt"                  # UTF-8 text
 //   banner = "Thanks for watching"         # up to 64 characters, code page 437
-//   [startup]
-//   entry_effect = "slide-left"            # or a number 0-3
-//   show_transition = "rows-outward"       # or 0-9
-//   exit_transition = "fade-out"           # or 0-10
+//   [startup]                              # and [band], [text]: the settings of
+//   entry_effect = "slide-left"            # one image field each (settings.h)
 //   [[cycle]]                              # one table per slot that changes
 //   slot = 0                               # 0-15; without it, its place in the list
 //   first = 245                            # and last, delay
 //   direction = "up"                       # "up", "down", "off" or a number
-//   [band]
-//   y = 80                                 # and top, bottom, clip_left, clip_right
-//   motion = "still"                       # "down", "up", "still" or a number
 //   [text]
-//   speed = 4                              # pixels a frame: 2, 4 or 8
-//   font_slot = 0                          # and double_height = true/false
 //   mask_colours = [277]                   # up to eight; the rest stay 277 (none)
 //   [fonts]
 //   slot3 = "font.psf"                     # .psf or .png sheet, slots 3 to 6
