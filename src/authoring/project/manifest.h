@@ -108,6 +108,11 @@ struct Manifest {
 // `directory`: the folder the inputs' names are in ("" for none).
 Manifest parseManifest(const std::string& text, const std::string& directory);
 
+// The manifest `file` (its name in messages) holds `text`, its inputs
+// named in `directory`. Throws ProjectError naming the file, the line and
+// the column of what it cannot use.
+Manifest readManifest(const std::string& text, const std::string& file, const std::string& directory);
+
 // The known key closest to an unknown one, if one is close enough to be
 // what was meant.
 std::optional<std::string> closestKey(const std::string& key, const std::vector<std::string>& known);

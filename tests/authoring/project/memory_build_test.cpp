@@ -111,11 +111,17 @@ TEST(MemoryBuild, APictureGivenAsPixelsBuildsAsItsFileDoes) {
     }
 }
 
-TEST(MemoryBuild, AMissingInputIsNamedByItsKey) {
+TEST(MemoryBuild, AManifestOrAnInputThatCannotBeUsedIsNamed) {
+    try {
+        readManifest("[band]\ny = \"high\"\n", "manifest.toml", "");
+        ADD_FAILURE() << "read";
+    } catch (const ProjectError& e) {
+        EXPECT_STREQ(e.what(), "manifest.toml: line 2, column 5: 'band.y' must be a whole number 0 to 65535");
+    }
+
     MemoryInputs inputs;
     inputs.files["script.txt"] = textBytes("Hello[END]");
-    Manifest m = parseManifest("script = \"script.txt\"\n[song]\nmml = \"tune.mml\"\n", "");
-    m.file = "manifest.toml";
+    const Manifest m = readManifest("script = \"script.txt\"\n[song]\nmml = \"tune.mml\"\n", "manifest.toml", "");
     try {
         buildProject(m, inputs, "manifest.toml");
         ADD_FAILURE() << "built";
