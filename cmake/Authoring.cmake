@@ -43,6 +43,9 @@ intro_authoring_library(intro_authoring_project project intro_authoring_song int
   PkgConfig::TOMLPP)
 intro_authoring_library(intro_authoring_cli cli intro_authoring_project intro_host)
 # All of the builder, for the tests and the fuzzers.
+set(INTRO_AUTHORING_LIBRARIES intro_text_helpers intro_authoring_common intro_authoring_song
+  intro_authoring_picture intro_authoring_font intro_authoring_script intro_authoring_project
+  intro_authoring_cli)
 add_library(intro_authoring INTERFACE)
 target_link_libraries(intro_authoring INTERFACE intro_authoring_cli)
 
