@@ -54,6 +54,20 @@ if(INTRO_STUDIO AND INTRO_EMCMAKE AND INTRO_NODE AND INTRO_NODE_MODULES AND TARG
       VERBATIM)
     add_custom_target(studio_core ALL DEPENDS ${WEB_DIR}/studio_core.js)
     set(INTRO_STUDIO_CORE ON)
+
+    # Its tests, run by node against introbuild.
+    if(INTRO_TESTS)
+      enable_testing()
+      file(GLOB STUDIO_TEST_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/studio/*.test.mjs)
+      foreach(test_file ${STUDIO_TEST_FILES})
+        get_filename_component(test_name ${test_file} NAME_WE)
+        add_test(NAME studio.${test_name} COMMAND ${INTRO_NODE} ${test_file})
+        set_tests_properties(studio.${test_name} PROPERTIES
+          ENVIRONMENT "INTRO_SOURCE_DIR=${CMAKE_SOURCE_DIR};INTRO_BINARY_DIR=${CMAKE_BINARY_DIR}"
+          SKIP_RETURN_CODE 77
+          TIMEOUT 180)
+      endforeach()
+    endif()
   endif()
 elseif(INTRO_STUDIO)
   message(STATUS "emscripten (emcmake, node and node-acorn) not found: the studio's core is not built")
