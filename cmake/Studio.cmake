@@ -41,16 +41,19 @@ if(INTRO_STUDIO AND INTRO_EMCMAKE AND INTRO_NODE AND INTRO_NODE_MODULES AND TARG
       # The sources live in the project's tree: the sub-build decides what is
       # out of date.
       BUILD_ALWAYS ON
-      BUILD_BYPRODUCTS ${STUDIO_WASM_DIR}/studio_core.js
+      BUILD_BYPRODUCTS ${STUDIO_WASM_DIR}/studio_core_module.js ${STUDIO_WASM_DIR}/studio_core_module.wasm
       USES_TERMINAL_BUILD OFF)
     # The built-in picture and banner are drawn by the native build, for the
     # engine's library.
     add_dependencies(studio_core_wasm intro_engine)
     add_custom_command(
       OUTPUT ${WEB_DIR}/studio_core.js
-      COMMAND ${CMAKE_COMMAND} -E copy ${STUDIO_WASM_DIR}/studio_core.js ${WEB_DIR}/studio_core.js
-      DEPENDS studio_core_wasm ${STUDIO_WASM_DIR}/studio_core.js
-      COMMENT "Making web/studio_core.js"
+      COMMAND ${INTRO_NODE} ${STUDIO_SOURCE_DIR}/assemble_core.mjs
+        --glue ${STUDIO_WASM_DIR}/studio_core_module.js --wasm ${STUDIO_WASM_DIR}/studio_core_module.wasm
+        --api ${STUDIO_SOURCE_DIR}/studio_core_api.js --out ${WEB_DIR}/studio_core.js
+      DEPENDS studio_core_wasm ${STUDIO_WASM_DIR}/studio_core_module.js ${STUDIO_WASM_DIR}/studio_core_module.wasm
+        ${STUDIO_SOURCE_DIR}/assemble_core.mjs ${STUDIO_SOURCE_DIR}/studio_core_api.js
+      COMMENT "Putting web/studio_core.js together"
       VERBATIM)
     add_custom_target(studio_core ALL DEPENDS ${WEB_DIR}/studio_core.js)
     set(INTRO_STUDIO_CORE ON)

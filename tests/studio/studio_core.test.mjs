@@ -136,6 +136,7 @@ describe("bad inputs give introbuild's findings", () => {
     ["a picture past the size limits", { ...starter, "picture.png": wide.png }],
     ["a MIDI file of more notes than a song holds", withSong("tune.mid", midiOfNotes(3000))],
     ["a script with a command there is none of", { ...starter, "script.txt": new TextEncoder().encode("[Zq 1]Hello\n") }],
+    ["a script that is not UTF-8", { ...starter, "script.txt": new Uint8Array([0x48, 0xe2, 0x82, 0x20, 0xff, 0x0a]) }],
     ["a script command missing a parameter", { ...starter, "script.txt": new TextEncoder().encode("Hi [Ti 1]\n") }],
     ["a manifest with a key of the wrong type", {
       ...starter, "manifest.toml": new TextEncoder().encode(text(starter["manifest.toml"]) + "\n[band]\ny = \"top\"\n"),

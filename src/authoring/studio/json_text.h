@@ -8,8 +8,10 @@
 
 namespace intro::authoring::studio {
 
-// `text` as a JSON string, quotes included. Bytes that are no UTF-8 are
-// written as U+FFFD so that the answer always parses.
+// `text` as a JSON string, quotes included. Its bytes past ASCII stay as
+// they are: the page reads the answer with a UTF-8 decoder, which turns
+// bytes that are no UTF-8 into U+FFFD as it does introbuild's output, and
+// never takes an ASCII byte (a quote) into them.
 std::string jsonString(std::string_view text);
 
 // ["a","b"]

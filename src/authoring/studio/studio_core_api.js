@@ -1,6 +1,6 @@
 // The studio's core: introbuild's build, check, extract and starter project
-// on bytes in memory, from the WebAssembly module above (its code embedded,
-// nothing fetched).
+// on bytes in memory, from the WebAssembly module above (STUDIO_CORE_WASM:
+// its code, gzip, base64; nothing is fetched).
 //
 //   const core = await createStudioCore();
 //   core.build(manifestText, inputs, options?) -> { image, findings, notes, budget, printed, status }
@@ -15,7 +15,9 @@
 // does. Findings: { file, place, line, column, message, hint, severity }, the
 // severity "error" for an input that cannot be used, else "finding".
 async function createStudioCore() {
-  const m = await createStudioCoreModule();
+  const packed = Uint8Array.from(atob(STUDIO_CORE_WASM), (c) => c.charCodeAt(0));
+  const unpacked = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
+  const m = await createStudioCoreModule({ wasmBinary: new Uint8Array(await new Response(unpacked).arrayBuffer()) });
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
