@@ -12,6 +12,7 @@
 #include "authoring/cli/project_files.h"
 #include "authoring/common/input_error.h"
 #include "authoring/project/build.h"
+#include "authoring/project/build_report.h"
 #include "authoring/project/check.h"
 #include "authoring/project/extract.h"
 #include "authoring/project/manifest.h"
@@ -38,15 +39,11 @@ int build(const CommandContext& c) {
     host::checkOutputPaths(namedInputs(m), {{"-o", *a.output}});
     if (a.verbose) out << "building " << manifestFile.string() << "\n";
     const BuildResult result = buildProject(m, InputFiles(), manifestFile.string());
-    for (const std::string& n : result.notes) err << n << "\n";
-    for (const Finding& f : result.findings) err << f.text() << "\n";
-    if (!result.findings.empty() && !a.allowFindings) {
-        err << "introbuild: " << result.findings.size() << (result.findings.size() == 1 ? " finding" : " findings")
-            << "; no image written (--allow-findings writes it all the same)\n";
-        return 1;
-    }
+    const BuildReport report = reportBuild(result, *a.output, a.allowFindings);
+    for (const std::string& line : report.remarks) err << line << "\n";
+    if (!report.writes()) return 1;
     host::saveImageFile(result.image, *a.output);
-    out << *a.output << ": " << result.budget << "\n";
+    out << *report.written << "\n";
     return 0;
 }
 

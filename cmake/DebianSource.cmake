@@ -1,0 +1,35 @@
+# Debian's source package of a library, unpacked into the build folder by
+# `apt-get source` (tools/ensure-deps.sh adds Debian's deb-src entry), for
+# the builds that compile a C library themselves (the studio's WebAssembly).
+# Sets `out_var` to the unpacked tree, or to "" with the reason in
+# `${out_var}_FAILURE` when the package cannot be had.
+function(intro_debian_source package out_var)
+  set(dir ${CMAKE_BINARY_DIR}/debian-source/${package})
+  file(GLOB trees LIST_DIRECTORIES true ${dir}/${package}-*)
+  list(FILTER trees EXCLUDE REGEX "\\.(tar\\..*|dsc)$")
+  if(NOT trees OR NOT EXISTS ${dir}/unpacked)
+    find_program(INTRO_APT_GET apt-get)
+    find_program(INTRO_DPKG_SOURCE dpkg-source)
+    if(NOT INTRO_APT_GET OR NOT INTRO_DPKG_SOURCE)
+      set(${out_var} "" PARENT_SCOPE)
+      set(${out_var}_FAILURE "apt-get and dpkg-source (dpkg-dev) are needed" PARENT_SCOPE)
+      return()
+    endif()
+    file(REMOVE_RECURSE ${dir})
+    file(MAKE_DIRECTORY ${dir})
+    message(STATUS "Fetching Debian's source of ${package} (apt-get source)")
+    execute_process(COMMAND ${INTRO_APT_GET} source -qq ${package}
+      WORKING_DIRECTORY ${dir} RESULT_VARIABLE failed OUTPUT_QUIET ERROR_VARIABLE errors)
+    file(GLOB trees LIST_DIRECTORIES true ${dir}/${package}-*)
+    list(FILTER trees EXCLUDE REGEX "\\.(tar\\..*|dsc)$")
+    if(failed OR NOT trees)
+      string(REGEX REPLACE "\n.*" "" errors "${errors}")
+      set(${out_var} "" PARENT_SCOPE)
+      set(${out_var}_FAILURE "apt-get source ${package} failed: ${errors}" PARENT_SCOPE)
+      return()
+    endif()
+    file(TOUCH ${dir}/unpacked)
+  endif()
+  list(GET trees 0 tree)
+  set(${out_var} ${tree} PARENT_SCOPE)
+endfunction()
