@@ -16,7 +16,7 @@ find_path(INTRO_NODE_MODULES acorn/package.json PATHS /usr/share/nodejs /usr/lib
 
 set(WEB_DIR ${CMAKE_BINARY_DIR}/web)
 set(WEB_SOURCE_DIR ${CMAKE_SOURCE_DIR}/src/host/web)
-add_library(intro_web_page STATIC ${WEB_SOURCE_DIR}/page_writer.cpp)
+add_library(intro_web_page STATIC ${WEB_SOURCE_DIR}/page_writer.cpp ${WEB_SOURCE_DIR}/page_parts.cpp)
 target_include_directories(intro_web_page PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(intro_web_page PUBLIC intro_files intro_picture intro_run ZLIB::ZLIB)
 

@@ -10,6 +10,7 @@
 #include "authoring/cli/options.h"
 #include "authoring/cli/preview.h"
 #include "authoring/cli/project_files.h"
+#include "authoring/cli/studio_page.h"
 #include "authoring/common/input_error.h"
 #include "authoring/project/build.h"
 #include "authoring/project/build_report.h"
@@ -129,6 +130,20 @@ int html(const CommandContext& c) {
     return 0;
 }
 
+// The studio's page, which introbuild carries packed.
+int studio(const CommandContext& c) {
+    const auto& [a, self, out, err] = c;
+    if (packedStudioPage().empty()) {
+        err << "introbuild: the studio is not built in (introbuild was built without emscripten "
+               "or without the page's node modules)\n";
+        return 2;
+    }
+    host::checkOutputPaths({}, {{"-o", *a.output}});
+    host::writeOutputFile(*a.output, studioPage());
+    if (a.verbose) out << "wrote " << *a.output << "\n";
+    return 0;
+}
+
 int previewCommand(const CommandContext& c) {
     return preview(c.args.positional[0], c.args.allowFindings, c.args.allowOutside, c.err);
 }
@@ -149,6 +164,7 @@ constexpr Command kCommands[] = {
     {"standalone", standalone},
     {"preview", previewCommand, false},
     {"html", html},
+    {"studio", studio},
 };
 
 }  // namespace

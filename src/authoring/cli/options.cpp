@@ -101,6 +101,13 @@ void declare(host::cli::Command& introbuild, IntrobuildArgs& a) {
         .footer(
             "The page holds the player and the image and asks for nothing more, opened from a web "
             "server or from disk. It is described in " INTRO_DOC("web.md") ".");
+
+    introbuild.command("studio", "writes the studio, one web page that makes intros in a browser")
+        .required("-o,--output", "PAGE", "the HTML file to write", a.output)
+        .flag("-v,--verbose", a.verbose, kVerbose)
+        .footer(
+            "The page builds, plays and exports intros as introbuild does, from disk and with no "
+            "request for anything; see " INTRO_DOC("studio.md") ".");
 }
 
 }  // namespace

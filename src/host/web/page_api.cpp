@@ -18,6 +18,7 @@
 #include "host/run/text_screen.h"
 #include "host/picture/display_geometry.h"
 #include "host/run/key_map.h"
+#include "host/web/page_parts.h"
 #include "image/image_file.h"
 
 namespace {
@@ -34,6 +35,7 @@ struct Page {
     std::optional<uint64_t> shown;
     std::vector<int16_t> samples;
     std::vector<float> sound;
+    host::web::PageParts pageParts;
 
     // The latest complete picture, and when it was complete.
     std::pair<const pc::Frame*, uint64_t> picture() const {
@@ -239,5 +241,40 @@ EMSCRIPTEN_KEEPALIVE const int* ip_layout(int frameWidth, int frameHeight, int o
     std::memcpy(out, values, sizeof out);
     return out;
 }
+
+}  // extern "C"
+
+namespace {
+const std::string& pagePart(int n) {
+    const host::web::PageParts& parts = page().pageParts;
+    switch (n) {
+        case 0:
+            return parts.title;
+        case 1:
+            return parts.meta;
+        case 2:
+            return parts.config;
+        default:
+            return parts.poster.data;
+    }
+}
+}  // namespace
+
+extern "C" {
+
+// The parts `introbuild html` fills its page with for the loaded image, as
+// it makes them (the poster uncompressed): title, meta and config as UTF-8
+// at ip_page_part(0..2), the poster's data at ip_page_part(3), each
+// ip_page_part_size(n) bytes long; the poster's data is width x height
+// indices after the palette. Returns 0 when no image is loaded.
+EMSCRIPTEN_KEEPALIVE int ip_page_parts(const char* title, const char* imageName) {
+    Page& p = page();
+    if (!p.image) return 0;
+    p.pageParts = host::web::pageParts(*p.image, {title, imageName, false, ""});
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* ip_page_part(int n) { return pagePart(n).data(); }
+EMSCRIPTEN_KEEPALIVE int ip_page_part_size(int n) { return static_cast<int>(pagePart(n).size()); }
 
 }  // extern "C"

@@ -141,7 +141,7 @@ TEST(PagePoster, UnpacksToThePosterPicture) {
         ASSERT_EQ(poster.height, want.frame.height);
         EXPECT_EQ(poster.timeNs, want.timeNs);
         EXPECT_TRUE(poster.overPicture);
-        const std::string data = gunzip(poster.data);
+        const std::string& data = poster.data;
         const size_t pixels = want.frame.pixels.size();
         ASSERT_EQ(data.size(), 768 + pixels);
         const auto picture = image.bytes(intro::layout::kPicturePixels, pixels);

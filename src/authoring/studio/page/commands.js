@@ -1,0 +1,28 @@
+// The script's commands as completion offers them: what each does and what
+// its parameters mean (docs/authoring.md, The script).
+export const COMMANDS = [
+  { name: "Cc", params: "s,first,last,dir,delay", info: "cycling slot s (0-15): colours first to last, direction (0 up, 1 down, 2 off), delay in frames" },
+  { name: "Cs", params: "s,delay", info: "cycling slot s (0-15): its delay in frames" },
+  { name: "Cd", params: "s,dir", info: "cycling slot s (0-15): its direction (0 up, 1 down, 2 off)" },
+  { name: "Cf", params: "s,first", info: "cycling slot s (0-15): its first colour" },
+  { name: "Cl", params: "s,last", info: "cycling slot s (0-15): its last colour" },
+  { name: "M", params: "n", info: "music: 0 off, 2 restart from the first note, other values on (needs a song)" },
+  { name: "Pc", params: "i,r,g,b", info: "DAC entry i to the levels r, g, b (0-63)" },
+  { name: "Pr", params: "start,count", info: "restores count entries from start out of the picture's palette (start + count ≤ 256)" },
+  { name: "Tf", params: "n", info: "font slot n (0 ROM 8 x 8, 1 ROM 8 x 14, 2 ROM 8 x 16, 3-6 custom, 7 ROM 8 x 16)" },
+  { name: "Td", params: "n", info: "double height on (n not 0) or off" },
+  { name: "Ts", params: "n", info: "speed: 0 → 2, 1 → 4, 2 and 3 → 8 pixels a frame" },
+  { name: "Tc", params: "v", info: "every glyph pixel in colour v (0 is transparent)" },
+  { name: "Ti", params: "n,start", info: "gradient pattern n (0-8) over colours start, start + 1, ..." },
+  { name: "Tg", params: "n,c1,...,cK", info: "gradient pattern n (0-8) over the colours given (0, 1: 32; 2, 3: 8; 4-7: 38; 8: 18)" },
+  { name: "Tw", params: "n", info: "band motion: 0 down, 4 still, 3 reverse, other up" },
+  { name: "Tl", params: "n", info: "clip window's left column (below the right one)" },
+  { name: "Tr", params: "n", info: "clip window's right column (up to 320)" },
+  { name: "Tt", params: "n", info: "the band's top limit" },
+  { name: "Tb", params: "n", info: "the band's bottom limit (up to 166)" },
+  { name: "Tm", params: "m1,...,m8", info: "the eight mask colours the text passes behind (above 255: none)" },
+  { name: "Tv", params: "n", info: "glyph offset in the colour cell, until the next Tf, Td or Ts (0 to 32 − glyph height)" },
+  { name: "Sb", params: "n", info: "screen on (n not 0) or blank" },
+  { name: "Sw", params: "n", info: "stand still for n centiseconds (the music plays on)" },
+  { name: "END", params: "", info: "the end marker: the script starts again from the top after it" },
+];
