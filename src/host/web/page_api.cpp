@@ -35,7 +35,7 @@ struct Page {
     std::optional<uint64_t> shown;
     std::vector<int16_t> samples;
     std::vector<float> sound;
-    host::web::PageParts pageParts;
+    std::optional<host::web::PageParts> pageParts;
 
     // The latest complete picture, and when it was complete.
     std::pair<const pc::Frame*, uint64_t> picture() const {
@@ -246,7 +246,9 @@ EMSCRIPTEN_KEEPALIVE const int* ip_layout(int frameWidth, int frameHeight, int o
 
 namespace {
 const std::string& pagePart(int n) {
-    const host::web::PageParts& parts = page().pageParts;
+    static const std::string none;
+    if (!page().pageParts) return none;
+    const host::web::PageParts& parts = *page().pageParts;
     switch (n) {
         case 0:
             return parts.title;
@@ -262,19 +264,21 @@ const std::string& pagePart(int n) {
 
 extern "C" {
 
-// The parts `introbuild html` fills its page with for the loaded image, as
-// it makes them (the poster uncompressed): title, meta and config as UTF-8
-// at ip_page_part(0..2), the poster's data at ip_page_part(3), each
-// ip_page_part_size(n) bytes long; the poster's data is width x height
-// indices after the palette. Returns 0 when no image is loaded.
-EMSCRIPTEN_KEEPALIVE int ip_page_parts(const char* title, const char* imageName) {
+// Makes the parts `introbuild html` fills its page with for the loaded
+// image, as it makes them (the poster uncompressed): title, meta and config
+// as UTF-8 at ip_page_part(0..2), the poster's data at ip_page_part(3), each
+// ip_page_part_size(n) bytes long (-1 when no image is loaded). Finding the
+// poster plays the image, on the engine's stack: like ip_run_until, this
+// returns nothing.
+EMSCRIPTEN_KEEPALIVE void ip_page_parts(const char* title, const char* imageName) {
     Page& p = page();
-    if (!p.image) return 0;
-    p.pageParts = host::web::pageParts(*p.image, {title, imageName, false, ""});
-    return 1;
+    p.pageParts.reset();
+    if (p.image) p.pageParts = host::web::pageParts(*p.image, {title, imageName, false, ""});
 }
 
 EMSCRIPTEN_KEEPALIVE const char* ip_page_part(int n) { return pagePart(n).data(); }
-EMSCRIPTEN_KEEPALIVE int ip_page_part_size(int n) { return static_cast<int>(pagePart(n).size()); }
+EMSCRIPTEN_KEEPALIVE int ip_page_part_size(int n) {
+    return page().pageParts ? static_cast<int>(pagePart(n).size()) : -1;
+}
 
 }  // extern "C"

@@ -101,6 +101,7 @@ class Studio {
       this.listFiles();
     }
     clearTimeout(this.buildTimer);
+    this.buildPending = true;
     this.buildTimer = setTimeout(() => this.rebuild(), BUILD_DELAY_MS);
     this.saver.changed();
   }
@@ -122,6 +123,8 @@ class Studio {
   }
 
   rebuild() {
+    clearTimeout(this.buildTimer);
+    this.buildPending = false;
     const started = performance.now();
     let result;
     try {
@@ -329,9 +332,8 @@ class Studio {
   undo() { this[this.lastEdited === "script" ? "script" : "manifest"].undo() || this[this.lastEdited === "script" ? "manifest" : "script"].undo(); }
   redo() { this[this.lastEdited === "script" ? "script" : "manifest"].redo() || this[this.lastEdited === "script" ? "manifest" : "script"].redo(); }
 
-  imageName() {
-    return (readString(this.manifest.text, "", "output") || this.manifestName.replace(/\.toml$/i, "") || "intro").replace(/\.img$/i, "") + ".img";
-  }
+  // As introbuild build names it unless told (and the page it is put in).
+  imageName() { return "intro.img"; }
 
   exportBytes(kind) {
     if (kind === "zip") return writeZip(this.projectFiles());
@@ -461,7 +463,11 @@ async function main() {
   window.studio = {
     get builds() { return studio.builds; },
     get lastBuild() { return studio.lastBuild; },
+    // Every edit so far is built.
+    get built() { return !studio.buildPending && studio.lastBuild !== null; },
     reachedSeconds: () => preview.reachedNs / 1e9,
+    scriptText: () => studio.script.text,
+    manifestText: () => studio.manifest.text,
     imageBase64: () => studio.image && base64Of(studio.image),
     exportBase64: (kind) => base64Of(studio.exportBytes(kind)),
     pictureBase64: () => preview.display.image && base64Of(preview.display.image.data),

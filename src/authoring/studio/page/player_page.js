@@ -18,10 +18,10 @@ function pageParts(module, title, imageName) {
     return at;
   };
   const [t, n] = [text(title), text(imageName)];
-  const ok = module._ip_page_parts(t, n);
+  module._ip_page_parts(t, n);
   module._free(t);
   module._free(n);
-  if (!ok) throw new Error("the player has no image loaded");
+  if (module._ip_page_part_size(0) < 0) throw new Error("the player has no image loaded");
   const part = (i) => module.HEAPU8.slice(module._ip_page_part(i), module._ip_page_part(i) + module._ip_page_part_size(i));
   const utf8 = (i) => new TextDecoder().decode(part(i));
   return { TITLE: utf8(0), META: utf8(1), CONFIG: utf8(2), poster: part(3) };

@@ -1,0 +1,166 @@
+// The studio's page in Debian's chromium, opened from disk: the showcase's
+// files picked build introbuild's image; an edit shows on the canvas and a
+// mistake shows its finding while the last good build plays on; the exports
+// are introbuild's; a reload keeps the project and its undo history; a file
+// over its limit is refused by its size. Nothing is asked of the network and
+// nothing is logged as an error.
+import { spawnSync } from "node:child_process";
+import { existsSync, readFileSync, writeFileSync, mkdirSync, openSync, ftruncateSync, closeSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import assert from "node:assert/strict";
+
+import { binaryDir, sourceDir, fileUrl, introbuild, openPage, sharedBrowser, showcaseImage } from "../web/support.mjs";
+
+const studioFile = join(binaryDir, "web/studio.html");
+if (!existsSync(studioFile)) {
+  console.log(`skipped: ${studioFile} is not built`);
+  process.exit(77);
+}
+const shared = sharedBrowser();
+const showcase = join(sourceDir, "examples/showcase");
+const SHOWCASE_FILES = ["manifest.toml", "script.txt", "tune.mml", "font.psf"].map((f) => join(showcase, f));
+
+async function openStudio(context) {
+  const opened = context
+    ? { context, page: await context.newPage(), problems: [], others: () => [] }
+    : await openPage(shared.browser, fileUrl(studioFile), { viewport: { width: 1366, height: 800 } });
+  if (context) await opened.page.goto(fileUrl(studioFile));
+  await opened.page.waitForFunction(() => document.documentElement.dataset.studio === "ready", null, { timeout: 20000 });
+  return opened;
+}
+
+const imageOf = async (page) => Buffer.from(await page.evaluate(() => window.studio.imageBase64()), "base64");
+const pictureOf = (page) => page.evaluate(() => window.studio.pictureBase64());
+const status = (page) => page.locator("#status").textContent();
+// Once every edit is built: whether the last build made an image.
+async function built(page) {
+  await page.waitForFunction(() => window.studio.built);
+  return page.evaluate(() => window.studio.lastBuild.image);
+}
+
+async function pickShowcase(page) {
+  const builds = await page.evaluate(() => window.studio.builds);
+  await page.setInputFiles("#file-picker", SHOWCASE_FILES);
+  await page.waitForFunction((n) => window.studio.builds > n && window.studio.lastBuild.image, builds);
+}
+
+// Types at the start of the script's first line.
+async function typeAtStart(page, text) {
+  await page.evaluate(() => document.querySelector('#tabs [data-tab="script"]').click());
+  await page.click("#script-editor .cm-content");
+  await page.keyboard.press("Control+Home");
+  await page.keyboard.type(text);
+}
+
+test("the showcase's files build introbuild's image, and an edit plays on at once", async () => {
+  const { page, problems, others } = await openStudio();
+  await pickShowcase(page);
+  assert.ok((await imageOf(page)).equals(readFileSync(showcaseImage)), "the studio's image differs from introbuild's");
+  assert.match(await page.locator("#budget").textContent(), /script \d/);
+
+  // Stand still at a moment where the text is on the screen; an edit of the
+  // script's first words changes what that moment shows.
+  await page.evaluate(() => {
+    window.studio.setPaused(true);
+    window.studio.seek(8);
+  });
+  const before = await pictureOf(page);
+  const started = Date.now();
+  await typeAtStart(page, "WXYZ ");
+  await page.waitForFunction((b) => window.studio.pictureBase64() !== b, before, { timeout: 5000 });
+  console.log(`an edit of the script showed on the canvas ${Date.now() - started} ms after the first keystroke ` +
+              `(the build itself ${Math.round(await page.evaluate(() => window.studio.lastBuild.ms))} ms)`);
+  assert.equal(Math.round(await page.evaluate(() => window.studio.reachedSeconds())), 8, "it plays on from the same moment");
+
+  // A bad command: its finding at its line and column, in the list and in
+  // the editor, and the build before it plays on.
+  const good = await imageOf(page);
+  await page.evaluate(() => window.studio.setPaused(false));
+  await typeAtStart(page, "[Qz 1]");
+  assert.equal(await built(page), false);
+  const findings = await page.locator("#findings li").allTextContents();
+  assert.ok(findings.some((f) => f.startsWith("script.txt:1:1: ")), findings.join("\n"));
+  assert.ok(await page.locator("#script-editor .cm-lintRange-error, #script-editor .cm-lintRange-warning").count() > 0,
+            "the finding is marked in the editor");
+  assert.match(await status(page), /the last good build plays on/);
+  assert.ok((await imageOf(page)).equals(good));
+  const reached = await page.evaluate(() => window.studio.reachedSeconds());
+  await page.waitForFunction((r) => window.studio.reachedSeconds() > r + 0.2, reached);
+  assert.deepEqual(problems, []);
+  assert.deepEqual(others(), []);
+  await page.context().close();
+});
+
+test("the exported project, image and page are introbuild's", async () => {
+  const { page, problems, others } = await openStudio();
+  await pickShowcase(page);
+  await typeAtStart(page, "Exported. ");
+  assert.ok(await built(page));
+  const dir = join(shared.temp.dir, "exported");
+  mkdirSync(dir, { recursive: true });
+  const exported = async (kind) => Buffer.from(await page.evaluate((k) => window.studio.exportBase64(k), kind), "base64");
+  const image = await exported("image");
+  writeFileSync(join(dir, "intro.img"), image);
+
+  // The .zip, unpacked by Python's zipfile, builds to the same image.
+  writeFileSync(join(dir, "project.zip"), await exported("zip"));
+  const unzip = spawnSync("python3", ["-m", "zipfile", "-e", join(dir, "project.zip"), join(dir, "project")], { encoding: "utf8" });
+  assert.equal(unzip.status, 0, unzip.stderr);
+  const rebuilt = introbuild("build", join(dir, "project/manifest.toml"), "-o", join(dir, "rebuilt.img"));
+  assert.equal(rebuilt.status, 0, rebuilt.stderr);
+  assert.ok(readFileSync(join(dir, "rebuilt.img")).equals(image), "the .zip builds to another image");
+
+  const html = introbuild("html", join(dir, "intro.img"), "-o", join(dir, "intro.html"));
+  assert.equal(html.status, 0, html.stderr);
+  assert.ok((await exported("page")).equals(readFileSync(join(dir, "intro.html"))), "the page differs from introbuild html's");
+  // Making the page's poster plays the image headless: the preview plays on.
+  const reached = await page.evaluate(() => window.studio.reachedSeconds());
+  await page.waitForFunction((r) => window.studio.reachedSeconds() > r + 0.2, reached);
+
+  // The buttons hand the same bytes to the browser's downloads.
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#export-image")]);
+  assert.equal(download.suggestedFilename(), "intro.img");
+  assert.ok(readFileSync(await download.path()).equals(image));
+  assert.deepEqual(problems, []);
+  assert.deepEqual(others().filter((r) => !r.startsWith("blob:")), []);
+  await page.context().close();
+});
+
+test("a reload keeps the project and its undo history", async () => {
+  const { context, page, problems, others } = await openStudio();
+  await pickShowcase(page);
+  await typeAtStart(page, "Kept. ");
+  await page.waitForFunction(() => window.studio.scriptText().startsWith("Kept. "));
+  await page.evaluate(() => window.studio.save());
+  await page.reload();
+  await page.waitForFunction(() => document.documentElement.dataset.studio === "ready");
+  assert.ok((await page.evaluate(() => window.studio.scriptText())).startsWith("Kept. "));
+  assert.match(await page.evaluate(() => window.studio.manifestText()), /slot3 = "font.psf"/);
+  assert.ok(await built(page));
+  await page.click("#undo");
+  await page.waitForFunction((t) => window.studio.scriptText() === t, readFileSync(SHOWCASE_FILES[1], "utf8"));
+  assert.ok(await built(page));
+  assert.ok((await imageOf(page)).equals(readFileSync(showcaseImage)), "undo gives the showcase back");
+  await page.click("#redo");
+  await page.waitForFunction(() => window.studio.scriptText().startsWith("Kept. "));
+  assert.deepEqual(problems, []);
+  assert.deepEqual(others(), []);
+  await context.close();
+});
+
+test("a 2 GB file is refused by its size at once", async () => {
+  const { page, problems, others } = await openStudio();
+  const huge = join(shared.temp.dir, "huge.png");
+  const fd = openSync(huge, "w");
+  ftruncateSync(fd, 2 ** 31);
+  closeSync(fd);
+  const started = Date.now();
+  await page.setInputFiles("#file-picker", huge);
+  await page.waitForFunction(() => /huge\.png/.test(document.getElementById("status").textContent));
+  console.log(`the 2 GB file was refused ${Date.now() - started} ms after it was picked`);
+  assert.equal(await status(page), "huge.png: is larger than 32 MiB, the most a picture may be");
+  assert.deepEqual(problems, []);
+  assert.deepEqual(others(), []);
+  await page.context().close();
+});
