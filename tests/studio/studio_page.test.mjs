@@ -164,3 +164,55 @@ test("a 2 GB file is refused by its size at once", async () => {
   assert.deepEqual(others(), []);
   await page.context().close();
 });
+
+// The PSNR of the video's luma against the native player's picture at the
+// same moment, both as 4:2:0 (what the encoders take). Chromium's VP9
+// encoder smooths the picture's dithering to about 29-35 dB; at frame 250
+// (the whole picture on the screen) the picture of frame 100, or a black
+// frame, scores about 14.
+function psnr(videoFile, frame, nativePng, dir) {
+  const ffmpeg = (...args) => spawnSync("ffmpeg", ["-v", "error", "-y", ...args], { encoding: "utf8" });
+  const decoded = join(dir, `frame${frame}.png`);
+  const scaled = join(dir, `native${frame}.png`);
+  assert.equal(ffmpeg("-i", videoFile, "-vf", `select=eq(n\\,${frame})`, "-frames:v", "1", decoded).status, 0);
+  assert.equal(ffmpeg("-i", nativePng, "-vf", "scale=640:480:flags=neighbor", scaled).status, 0);
+  const r = spawnSync("ffmpeg", ["-i", decoded, "-i", scaled, "-lavfi", "[0]format=yuv420p[a];[1]format=yuv420p[b];[a][b]psnr",
+                                  "-f", "null", "-"], { encoding: "utf8" });
+  return Number((r.stderr.match(/PSNR y:([0-9.]+|inf)/) || [])[1].replace("inf", "Infinity"));
+}
+
+test("the video holds the intro's pictures and sound", async (t) => {
+  if (spawnSync("ffprobe", ["-version"]).status !== 0) return t.skip("no ffprobe");
+  const { page, problems, others } = await openStudio();
+  const formats = await page.evaluate(async () => {
+    await new Promise((r) => setTimeout(r, 100));
+    return window.studio.videoFormats();
+  });
+  if (!formats.length) return t.skip("this chromium encodes no video");
+  await pickShowcase(page);
+  const dir = join(shared.temp.dir, "video");
+  mkdirSync(dir, { recursive: true });
+  for (const format of formats) {
+    const file = join(dir, format.includes("MP4") ? "intro.mp4" : "intro.webm");
+    const started = Date.now();
+    writeFileSync(file, Buffer.from(await page.evaluate((f) => window.studio.videoBase64(f, 4), format), "base64"));
+    console.log(`${format}: 4 s of video made in ${Date.now() - started} ms`);
+    const probe = spawnSync("ffprobe", ["-v", "error", "-count_frames", "-show_entries", "stream=codec_type,nb_read_frames,sample_rate",
+                                        "-of", "json", file], { encoding: "utf8" });
+    const streams = JSON.parse(probe.stdout).streams;
+    const video = streams.find((s) => s.codec_type === "video");
+    assert.equal(Number(video.nb_read_frames), Math.round(4 * 70.086));
+    assert.equal(streams.find((s) => s.codec_type === "audio").sample_rate, "48000");
+    for (const frame of [100, 250]) {
+      const native = join(dir, `native-${frame}.png`);
+      const moment = ((frame + 0.5) / 70.086).toFixed(6);
+      assert.equal(spawnSync(join(binaryDir, "introplay"), [showcaseImage, "--headless", "--screenshot", `${moment}:${native}`, "--until", "4"]).status, 0);
+      const db = psnr(file, frame, native, dir);
+      console.log(`${format}: frame ${frame}'s luma against the native player's picture: ${db.toFixed(1)} dB`);
+      assert.ok(db >= 25, `${db} dB`);
+    }
+  }
+  assert.deepEqual(problems, []);
+  assert.deepEqual(others(), []);
+  await page.context().close();
+});

@@ -12,6 +12,7 @@ import { nameInput, namedFiles } from "./project_files.js";
 import { readString, setKey, tomlString } from "./toml_edit.js";
 import { readZip, writeZip, ZipError } from "./zip.js";
 import { makePlayerPage } from "./player_page.js";
+import { makeVideo, videoFormats } from "./video.js";
 
 const SAMPLE_RATE = 48000;
 // A script edit is built this long after the last keystroke (typing fast
@@ -65,6 +66,7 @@ class Studio {
     this.editedAt = 0;
     this.lastEdited = "script";
     this.loading = false;
+    this.videoFormats = [];
     this.script = new TextEditor($("script-editor"), { script: true, onChange: () => this.changed("script") });
     this.manifest = new TextEditor($("manifest-editor"), { script: false, onChange: () => this.changed("manifest") });
     this.form = new SettingsForm($("settings"), () => this.manifest.text, (text) => this.manifest.replaceText(text));
@@ -356,18 +358,26 @@ class Studio {
     }
   }
 
-  async exportVideo() {
-    if (!this.image) return setStatus("there is no good build to make a video of yet", true);
+  // The video, as bytes with its file's extension and type.
+  async videoBytes(format, seconds, onProgress = () => {}) {
+    if (!this.image) throw new Error("there is no good build to make a video of yet");
+    return makeVideo(this.createEngineModule, this.image, seconds, format, onProgress);
+  }
+
+  async exportVideo(format, seconds) {
     const progress = $("progress");
+    const button = $("export-video");
     progress.hidden = false;
+    button.disabled = true;
     try {
-      const video = await exportVideo(this.image, this.preview.engine.m, (done) => (progress.value = done));
+      const video = await this.videoBytes(format, seconds, (done) => (progress.value = done));
       download(video.bytes, this.imageName().replace(/\.img$/, "") + video.extension, video.type);
       setStatus(`video made (${video.description})`);
     } catch (error) {
       setStatus("no video: " + (error.message || error), true);
     } finally {
       progress.hidden = true;
+      button.disabled = false;
     }
   }
 }
@@ -412,6 +422,17 @@ function wire(studio) {
   $("export-image").addEventListener("click", () => studio.export("image"));
   $("export-page").addEventListener("click", () => studio.export("page"));
   $("export-zip").addEventListener("click", () => studio.export("zip"));
+  const formatChoice = $("video-format");
+  videoFormats().then((formats) => {
+    studio.videoFormats = formats;
+    formatChoice.replaceChildren(...formats.map((f, i) => new Option(f.name, String(i))));
+    if (!formats.length) {
+      $("export-video").disabled = true;
+      $("export-video").title = "This browser cannot encode video (it lacks WebCodecs' VP9 and H.264 encoders)";
+    }
+  });
+  $("export-video").addEventListener("click", () =>
+    studio.exportVideo(studio.videoFormats[Number(formatChoice.value)], Math.max(1, Number($("video-seconds").value) || 30)));
 
   const play = $("play");
   const slider = $("time");
@@ -455,6 +476,8 @@ async function main() {
   const workletUrl = "data:text/javascript;base64," + btoa(String.fromCharCode(...encoder.encode(workletSource)));
   const preview = new LivePreview(module, $("stage"), $("screen"), workletUrl, SAMPLE_RATE);
   const studio = new Studio(core, preview, playerTemplate);
+  // The video's own engine, apart from the preview's.
+  studio.createEngineModule = () => createIntroModule({ wasmBinary, print: (t) => console.log(t), printErr: (t) => console.warn(t) });
   wire(studio);
   const saved = await loadSaved().catch(() => null);
   if (saved && saved.version === 1) studio.restore(saved);
@@ -472,6 +495,11 @@ async function main() {
     exportBase64: (kind) => base64Of(studio.exportBytes(kind)),
     pictureBase64: () => preview.display.image && base64Of(preview.display.image.data),
     save: () => studio.saver.flush(),
+    videoFormats: () => (studio.videoFormats || []).map((f) => f.name),
+    videoBase64: async (name, seconds) => {
+      const video = await studio.videoBytes(studio.videoFormats.find((f) => f.name === name), seconds);
+      return base64Of(video.bytes);
+    },
     setPaused: (paused) => preview.setPaused(paused),
     seek: (seconds) => preview.seek(seconds),
     add: (files) => studio.add(files.map((f) => ({ file: new File([base64Bytes(f.base64)], f.name), path: f.name }))),
