@@ -19,7 +19,7 @@ if(INTRO_WEB_PLAYER AND INTRO_STUDIO_CORE AND EXISTS ${CMAKE_SOURCE_DIR}/node_mo
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
     COMMAND ${INTRO_NODE} ${STUDIO_PAGE_DIR}/assemble_studio.mjs --studio ${STUDIO_PAGE_DIR}
       --player-page ${WEB_SOURCE_DIR}/page --glue ${WASM_DIR}/introplayer.js
-      --wasm ${WASM_DIR}/introplayer.wasm --core ${WEB_DIR}/studio_core.js
+      --core ${WEB_DIR}/studio_core.js
       --template ${WEB_DIR}/page_template.html --html ${WEB_DIR}/studio.html --cpp ${STUDIO_PAGE_CPP}
     DEPENDS ${STUDIO_PAGE_SOURCES} ${WASM_DIR}/introplayer.js ${WASM_DIR}/introplayer.wasm
       ${WEB_DIR}/studio_core.js ${WEB_DIR}/page_template.html ${CMAKE_SOURCE_DIR}/package-lock.json

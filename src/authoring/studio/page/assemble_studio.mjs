@@ -1,12 +1,12 @@
 // Puts the studio together as one HTML file: its script bundled by esbuild
-// (CodeMirror and the web player's own page modules inside), its style, the
-// web player's engine (emscripten's loader, and the WebAssembly as gzip in
-// base64), the builder's core (one script with its WebAssembly inside) and
-// the player's page template for the page export. With --cpp, also writes
+// (CodeMirror and the web player's own page modules inside), its style,
+// emscripten's loader of the web player's engine, the builder's core (one
+// script with its WebAssembly inside) and the player's page template, for
+// the page export and for the engine's WebAssembly, which it carries. With --cpp, also writes
 // the page as a C++ source for introbuild to carry (`introbuild studio`).
 //
 //   node assemble_studio.mjs --studio DIR --player-page DIR --glue introplayer.js
-//        --wasm introplayer.wasm --core studio_core.js --template page_template.html
+//        --core studio_core.js --template page_template.html
 //        --html OUT.html [--cpp OUT.cpp] [--metafile OUT.json]
 import { readFileSync, writeFileSync, renameSync } from "node:fs";
 import { join } from "node:path";
@@ -20,7 +20,7 @@ function fail(message) {
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
-for (const required of ["studio", "player-page", "glue", "wasm", "core", "template", "html"])
+for (const required of ["studio", "player-page", "glue", "core", "template", "html"])
   if (!args[required]) fail(`--${required} is missing`);
 
 // The web player's page modules are plain scripts that share one scope (the
@@ -72,7 +72,6 @@ const parts = {
   CSS: inlined(compactStyle(read(join(args.studio, "studio.css"))), "studio.css"),
   SCRIPT: inlined(script, "the studio's script"),
   PLAYER_GLUE: inlined(read(args.glue), args.glue),
-  PLAYER_WASM: gzipBase64(readFileSync(args.wasm)),
   PLAYER_PAGE: gzipBase64(readFileSync(args.template)),
   CORE: inlined(read(args.core), args.core),
 };

@@ -465,8 +465,10 @@ async function main() {
     root.dataset.state = "error";
     return;
   }
-  const [wasmBinary, playerTemplate, core] = await Promise.all([
-    embedded("player-wasm"), embedded("player-page").then((b) => decoder.decode(b)), createStudioCore()]);
+  const [playerTemplate, core] = await Promise.all([embedded("player-page").then((b) => decoder.decode(b)), createStudioCore()]);
+  // The engine the studio plays with is the one the player's page carries.
+  const wasmText = playerTemplate.match(/<script id="intro-wasm" type="application\/octet-stream">([^<]*)<\/script>/);
+  const wasmBinary = await gunzip(base64Bytes(wasmText[1]));
   const module = await createIntroModule({
     wasmBinary,
     print: (text) => console.log(text),

@@ -3,7 +3,7 @@
 // engine makes for the image, each packed with gzip as introbuild packs it
 // (zlib's best compression, memLevel 9; pako is zlib's deflate in
 // JavaScript, byte for byte), in base64.
-import { gzip } from "pako";
+import { gzip } from "pako/lib/deflate.js";
 import { base64Of } from "player-page";
 
 const MARKERS = /@INTRO_(TITLE|META|CONFIG|POSTER|IMAGE)@/g;
