@@ -216,3 +216,58 @@ test("the video holds the intro's pictures and sound", async (t) => {
   assert.deepEqual(others(), []);
   await page.context().close();
 });
+
+// Files dropped on the intro, as the browser hands them over.
+async function drop(page, files) {
+  const builds = await page.evaluate(() => window.studio.builds);
+  await page.evaluate((list) => {
+    const transfer = new DataTransfer();
+    for (const { name, base64 } of list)
+      transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+    document.getElementById("stage").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, files.map(({ name, bytes }) => ({ name, base64: Buffer.from(bytes).toString("base64") })));
+  await page.waitForFunction((n) => window.studio.builds > n && window.studio.built, builds);
+}
+
+test("a dropped project opens: a .zip of its folder, or an intro image unpacked", async () => {
+  const { page, problems, others } = await openStudio();
+  const dir = join(shared.temp.dir, "dropped");
+  mkdirSync(dir, { recursive: true });
+  // A .zip as people make them: the folder inside, its files deflated.
+  const zip = join(dir, "showcase.zip");
+  const zipped = spawnSync("python3", ["-c", `import sys, zipfile, os
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for f in ${JSON.stringify(SHOWCASE_FILES.map((f) => f.split("/").pop()))}:
+        z.write(os.path.join(sys.argv[2], f), "showcase/" + f)`, zip, showcase], { encoding: "utf8" });
+  assert.equal(zipped.status, 0, zipped.stderr);
+  for (const [name, bytes] of [["showcase.zip", readFileSync(zip)], ["showcase.img", readFileSync(showcaseImage)]]) {
+    await page.click("#new-project");
+    await drop(page, [{ name, bytes }]);
+    assert.ok((await imageOf(page)).equals(readFileSync(showcaseImage)), `${name} opens as another project`);
+  }
+  assert.deepEqual(problems, []);
+  assert.deepEqual(others(), []);
+  await page.context().close();
+});
+
+test("a damaged picture gives introbuild's finding", async () => {
+  const dir = join(shared.temp.dir, "damaged");
+  assert.equal(introbuild("new", dir).status, 0);
+  // The starter's picture cut short.
+  const damaged = readFileSync(join(dir, "picture.png")).subarray(0, 200);
+  writeFileSync(join(dir, "broken.png"), damaged);
+  const { page, problems, others } = await openStudio();
+  await drop(page, [{ name: "broken.png", bytes: damaged }]);
+  const studio = await page.evaluate(() => window.studio.lastBuild);
+  assert.equal(studio.image, false);
+
+  const manifest = await page.evaluate(() => window.studio.manifestText());
+  writeFileSync(join(dir, "manifest.toml"), manifest);
+  const native = introbuild("build", join(dir, "manifest.toml"), "-o", join(dir, "intro.img"));
+  assert.notEqual(native.status, 0);
+  assert.equal(studio.printed.trim(), native.stderr.replaceAll(dir + "/", "").trim());
+  assert.match(await status(page), /nothing to play yet|the last good build plays on/);
+  assert.deepEqual(problems, []);
+  assert.deepEqual(others(), []);
+  await page.context().close();
+});

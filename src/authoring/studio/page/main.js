@@ -63,7 +63,6 @@ class Studio {
     this.image = null;
     this.builds = 0;
     this.lastBuild = null;
-    this.editedAt = 0;
     this.lastEdited = "script";
     this.loading = false;
     this.videoFormats = [];
@@ -91,7 +90,6 @@ class Studio {
   changed(which) {
     if (this.loading) return;
     this.lastEdited = which;
-    this.editedAt = performance.now();
     if (which === "script" && !this.scriptName) {
       // The first words of a project without a script: it gets one.
       this.files["script.txt"] ??= new Uint8Array();
@@ -152,7 +150,7 @@ class Studio {
       const count = result.findings.length;
       setStatus(`${count} ${count === 1 ? "finding" : "findings"}; ${this.image ? "the last good build plays on" : "nothing to play yet"}`, true);
     }
-    this.lastBuild = { ms: builtMs, image: result.image !== null, findings: result.findings, sinceEditMs: performance.now() - this.editedAt };
+    this.lastBuild = { ms: builtMs, image: result.image !== null, findings: result.findings, printed: result.printed };
   }
 
   showFindings(findings) {
