@@ -271,3 +271,37 @@ test("a damaged picture gives introbuild's finding", async () => {
   assert.deepEqual(others(), []);
   await page.context().close();
 });
+
+test("the settings form and the manifest's text keep in step, and undo takes a form edit back", async () => {
+  const { page, problems, others } = await openStudio();
+  await pickShowcase(page);
+  await page.click('#tabs [data-tab="manifest"]');
+  assert.equal(await page.inputValue("#setting-band-y"), "60");
+  assert.equal(await page.inputValue("#setting-startup-show_transition"), "columns-outward");
+
+  await page.selectOption("#setting-startup-show_transition", "wipe-down");
+  await page.fill("#setting-band-y", "100");
+  await page.press("#setting-band-y", "Enter");
+  let manifest = await page.evaluate(() => window.studio.manifestText());
+  assert.match(manifest, /^show_transition = "wipe-down"$/m);
+  assert.match(manifest, /^y = 100$/m);
+  assert.ok(await built(page), "the form's edits build");
+  // A key the manifest did not have goes into its table.
+  await page.check("#setting-text-double_height");
+  manifest = await page.evaluate(() => window.studio.manifestText());
+  assert.match(manifest, /\[text\][^[]*double_height = true/);
+
+  // The text edited by hand shows in the form.
+  await page.locator("#manifest-editor .cm-line", { hasText: /^\[song\]$/ }).click();
+  await page.keyboard.press("End");
+  await page.keyboard.type("\ntranspose = -12");
+  await page.waitForFunction(() => document.getElementById("setting-song-transpose").value === "-12");
+
+  await page.click("#undo");
+  await page.click("#undo");
+  await page.waitForFunction(() => !/transpose/.test(window.studio.manifestText()) && !/double_height = true/.test(window.studio.manifestText()));
+  assert.equal(await page.isChecked("#setting-text-double_height"), false);
+  assert.deepEqual(problems, []);
+  assert.deepEqual(others(), []);
+  await page.context().close();
+});

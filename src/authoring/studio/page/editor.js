@@ -79,7 +79,7 @@ export function editorExtensions({ script, onChange }) {
       if (update.docChanged) onChange(update);
     }),
   ];
-  if (script) extensions.push(scriptHighlight, autocompletion({ override: [commandCompletions], activateOnTyping: true }));
+  if (script) extensions.push(scriptHighlight, autocompletion({ override: [commandCompletions], activateOnTyping: true, icons: false }));
   return extensions;
 }
 

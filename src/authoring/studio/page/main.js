@@ -281,7 +281,6 @@ class Studio {
     const project = rootedProject(files);
     if (!project) return setStatus("the folder holds no manifest (.toml)", true);
     this.loadProject(project);
-    setStatus(`opened the project of ${project.manifest}`);
   }
 
   async openZip({ name, bytes }) {
