@@ -305,3 +305,10 @@ test("the settings form and the manifest's text keep in step, and undo takes a f
   assert.deepEqual(others(), []);
   await page.context().close();
 });
+
+test("introbuild studio writes the page the build made", () => {
+  const out = join(shared.temp.dir, "studio.html");
+  const r = introbuild("studio", "-o", out);
+  assert.equal(r.status, 0, r.stderr);
+  assert.ok(readFileSync(out).equals(readFileSync(studioFile)));
+});

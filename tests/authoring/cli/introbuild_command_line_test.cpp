@@ -75,7 +75,7 @@ TEST(IntrobuildCommandLine, EachMistakeIsOneLineAndExit2) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{},
          "introbuild: no command given (the commands: new, build, check, extract, standalone, preview, html, "
-         "help; "
+         "studio, help; "
          "introbuild --help describes them)"},
         {{"bild"}, "introbuild: unknown command \"bild\"; did you mean \"build\"?"},
         {{"chekc", "a.img"}, "introbuild: unknown command \"chekc\"; did you mean \"check\"?"},

@@ -22,6 +22,7 @@ const EXTENSIONS = [
 const KIND_NAMES = {
   manifest: "a manifest", script: "a script", picture: "a picture", mml: "an MML song", midi: "a MIDI song",
   notes: "a note list", psfFont: "a PSF font", fontSheet: "a PNG font sheet", zip: "a project .zip",
+  image: "an intro image or a player that carries one",
 };
 
 export function kindOfName(name) {
@@ -31,7 +32,8 @@ export function kindOfName(name) {
 
 // The line that refuses a file over its kind's limit, or null.
 export function overLimit(name, size, kind, limits) {
-  const limit = kind === "zip" ? PROJECT_LIMIT : kind === "image" ? Infinity : limits[kind];
+  // A standalone player carries its image at its end: it is small too.
+  const limit = kind === "zip" || kind === "image" ? PROJECT_LIMIT : limits[kind];
   if (limit === undefined || size <= limit) return null;
   return `${name}: is larger than ${limit >> 20} MiB, the most ${KIND_NAMES[kind]} may be`;
 }

@@ -277,7 +277,9 @@ class Studio {
 
   async openFolder(read) {
     const files = {};
-    for (const { file, path, kind } of read) if (kind) files[path] = new Uint8Array(await file.arrayBuffer());
+    // A project's inputs: not the images built from it, nor .zip files beside it.
+    for (const { file, path, kind } of read)
+      if (kind && kind !== "image" && kind !== "zip") files[path] = new Uint8Array(await file.arrayBuffer());
     const project = rootedProject(files);
     if (!project) return setStatus("the folder holds no manifest (.toml)", true);
     this.loadProject(project);

@@ -85,10 +85,30 @@ export function concat(parts) {
   return out;
 }
 
-async function inflateRaw(bytes) {
-  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
-  return new Uint8Array(await new Response(stream).arrayBuffer());
+// The entry's data inflated, or null when it is damaged or unpacks to more
+// than `size` bytes (which stops the inflating there).
+async function inflateRaw(bytes, size) {
+  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw")).getReader();
+  const out = new Uint8Array(size);
+  let at = 0;
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) return at === size ? out : null;
+      if (at + value.length > size) {
+        reader.cancel().catch(() => {});
+        return null;
+      }
+      out.set(value, at);
+      at += value.length;
+    }
+  } catch {
+    return null;
+  }
 }
+
+// A name that stays inside the project's folder.
+const safeName = (name) => !name.startsWith("/") && !name.includes("\\") && !name.split("/").includes("..");
 
 export class ZipError extends Error {}
 
@@ -123,6 +143,7 @@ export async function readZip(bytes, limit) {
     const name = decoder.decode(bytes.subarray(at + 46, at + 46 + nameLength));
     at += 46 + nameLength + extraLength + commentLength;
     if (name.endsWith("/")) continue;
+    if (!safeName(name)) throw new ZipError(`${name}: a name that leads out of the project's folder`);
     total += size;
     if (total > limit) throw new ZipError(`it unpacks to more than ${limit >> 20} MiB`);
     if (local + 30 > bytes.length || view.getUint32(local, true) !== 0x04034b50) throw new ZipError(`${name}: its header is damaged`);
@@ -131,7 +152,7 @@ export async function readZip(bytes, limit) {
     const data = bytes.subarray(dataAt, dataAt + packed);
     let content;
     if (method === 0) content = data.slice();
-    else if (method === 8) content = await inflateRaw(data).catch(() => null);
+    else if (method === 8) content = await inflateRaw(data, size);
     else throw new ZipError(`${name}: packed in a way the studio cannot unpack (method ${method})`);
     if (!content || content.length !== size || crc32(content) !== crc) throw new ZipError(`${name}: its data is damaged`);
     files[name] = content;
