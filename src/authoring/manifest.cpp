@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "authoring/cycle_region_keys.h"
 #include "authoring/input_error.h"
 #include "authoring/palette_syntax.h"
 #include "authoring/setting_names.h"
@@ -221,7 +222,10 @@ void readCycles(Manifest& m, const toml::node& node) {
         throw InputError(placeOf(node), "'cycle' must be a list of tables ([[cycle]])");
     for (size_t i = 0; i < list->size(); ++i) {
         const std::string prefix = "cycle.";
-        const TableReader r(*list->get(i)->as_table(), prefix, {"slot", "first", "last", "delay", "direction"}, m);
+        const TableReader r(*list->get(i)->as_table(), prefix,
+                            {"slot", "first", "last", "delay", "direction", "region", "mask", "hue", "lightness",
+                             "colours", "order"},
+                            m);
         CycleSetting c;
         c.slot = r.number<unsigned>("slot", 15).value_or(static_cast<unsigned>(i));
         if (c.slot > 15) throw InputError(placeOf(*list->get(i)), "there are 16 cycling slots, 0 to 15");
@@ -230,6 +234,8 @@ void readCycles(Manifest& m, const toml::node& node) {
         c.delay = r.number<uint8_t>("delay", 255);
         c.direction = r.choice("direction", directionNames());
         m.places["cycle." + std::to_string(c.slot)] = placeOf(*list->get(i));
+        c.region = readCycleRegion(*list->get(i)->as_table(), m.directory);
+        if (r.get("mask")) m.places["cycle." + std::to_string(c.slot) + ".mask"] = placeOf(*r.get("mask"));
         m.cycles.push_back(c);
     }
 }

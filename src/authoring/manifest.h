@@ -12,6 +12,8 @@
 //   slot = 0                               # 0-15; without it, its place in the list
 //   first = 245                            # and last, delay
 //   direction = "up"                       # "up", "down", "off" or a number
+//   region = [0, 120, 320, 200]            # or mask, hue, lightness: what it animates
+//                                          # in the picture (cycle_region.h)
 //   [band]
 //   y = 80                                 # and top, bottom, clip_left, clip_right
 //   motion = "still"                       # "down", "up", "still" or a number
@@ -59,6 +61,7 @@
 #include <utility>
 #include <vector>
 
+#include "authoring/cycle_region.h"
 #include "authoring/midi.h"
 #include "authoring/picture_fit.h"
 
@@ -67,6 +70,7 @@ namespace intro::authoring {
 struct CycleSetting {
     unsigned slot = 0;
     std::optional<uint8_t> first, last, delay, direction;
+    CycleRegion region;  // what it animates in the picture, if it says
 };
 
 struct PictureInput {

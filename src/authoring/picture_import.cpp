@@ -130,6 +130,8 @@ ImportedPicture quantised(std::span<const uint8_t> pixels, size_t width, size_t 
     }
     storePalette(out.block, q.palette);
     storePixels(out.block, q.indices);
+    out.ramps = std::move(q.ramps);
+    out.entriesLeft = q.entriesLeft;
     return out;
 }
 

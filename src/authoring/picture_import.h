@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "authoring/picture_fit.h"
+#include "authoring/picture_ramps.h"
 #include "image/intro_image.h"
 
 namespace intro::authoring {
@@ -68,6 +69,9 @@ struct PictureOptions {
     std::vector<ReservedRange> reserved;
     PictureFit fit = PictureFit::Crop;
     std::vector<ReservedRange> excluded;
+    // Ramps of their own for pixels a cycling slot animates; they apply to
+    // a picture that is reduced (an indexed one keeps its palette).
+    std::vector<PictureRamp> ramps;
 };
 
 struct ImportedPicture {
@@ -77,6 +81,10 @@ struct ImportedPicture {
     // One line each: how a picture of another size was fitted, a GIF's
     // missing colour table.
     std::vector<std::string> warnings;
+    // For a reduced picture: what each ramp took, and the entries left for
+    // the rest of it.
+    std::vector<RampUse> ramps;
+    size_t entriesLeft = 0;
 };
 
 // The picture from a file's bytes. Throws InputError (no file name: the

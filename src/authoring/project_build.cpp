@@ -6,6 +6,7 @@
 #include "authoring/colour_safety.h"
 #include "authoring/colour_use.h"
 #include "authoring/custom_font.h"
+#include "authoring/cycle_ramps.h"
 #include "authoring/file_kind.h"
 #include "authoring/input_error.h"
 #include "authoring/midi.h"
@@ -206,16 +207,21 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
 
     // The picture last of the inputs, so that it keeps clear of the entries
     // the script and the cycling use.
+    std::vector<CycleRamp> ramps;
+    convert(manifestName, [&] { ramps = placeCycleRamps(m, image); });
     const std::vector<ColourUse> uses = effectColours(image);
     const EntrySet effects = effectEntries(m, uses);
     if (m.picture) {
         const std::filesystem::path& file = m.picture->file;
         const std::vector<uint8_t> bytes = readProjectInput(m, file);
+        std::vector<PictureRamp> areas = pictureRamps(m, ramps);
+        ImportedPicture picture;
         convert(file, [&] {
-            const ImportedPicture picture = loadPicture(*m.picture, bytes, m.palette,
-                                                        m.picture->autoReserve ? effects : EntrySet{}, image);
+            picture = loadPicture(*m.picture, bytes, m.palette, m.picture->autoReserve ? effects : EntrySet{}, image,
+                                  std::move(areas));
             for (const std::string& w : picture.warnings) result.notes.push_back(file.string() + ": note: " + w);
         });
+        for (std::string& n : rampNotes(m, manifestName, ramps, picture, image)) result.notes.push_back(std::move(n));
     }
     std::array<uint8_t, 768> ownPalette{};
     std::copy_n(image.bytes(kPicturePalette, 768).begin(), 768, ownPalette.begin());
