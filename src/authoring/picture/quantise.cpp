@@ -159,7 +159,9 @@ std::vector<uint8_t> layColours(const std::vector<Rgb8>& colours, const Group& g
 // The order of a ramp's colours: slot s of the result is colours[order[s]].
 std::vector<size_t> orderOf(const std::vector<Rgb8>& colours, const Group& group) {
     std::vector<uint8_t> flat;
-    for (const Rgb8& c : colours) flat.insert(flat.end(), {c.r, c.g, c.b});
+    // As the DAC shows them: six bits of each level.
+    for (const Rgb8& c : colours)
+        flat.insert(flat.end(), {uint8_t(c.r & 0xFC), uint8_t(c.g & 0xFC), uint8_t(c.b & 0xFC)});
     if (group.order) return rampOrder(flat, *group.order);
     std::vector<size_t> same(colours.size());
     for (size_t i = 0; i < same.size(); ++i) same[i] = i;
