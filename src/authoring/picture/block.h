@@ -36,6 +36,15 @@ struct ReservedRange {
     std::vector<Rgb8> colours;
 };
 
+// A colour range a picture file carries for cycling (a pixel-art editor's
+// CRNG or CCRT chunk), as a cycling slot takes it.
+struct PictureCycle {
+    uint8_t first = 0, last = 0;  // first below last
+    uint8_t delay = 1;            // frames between steps
+    uint8_t direction = 0;        // 0 up, 1 down, 2 off
+    friend bool operator==(const PictureCycle&, const PictureCycle&) = default;
+};
+
 struct PictureOptions {
     // Error diffusion when the quantiser maps pixels to its palette: 0 none,
     // 1 full (libimagequant's own scale); values outside are clamped.

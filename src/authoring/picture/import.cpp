@@ -17,7 +17,7 @@ namespace intro::authoring {
 
 namespace {
 
-enum class Format { Png, Jpeg, Bmp, Gif };
+enum class Format { Png, Jpeg, Bmp, Gif, Ilbm };
 
 Format formatOf(std::span<const uint8_t> f) {
     static constexpr uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -27,7 +27,8 @@ Format formatOf(std::span<const uint8_t> f) {
     if (f.size() >= 6 &&
         (std::memcmp(f.data(), "GIF87a", 6) == 0 || std::memcmp(f.data(), "GIF89a", 6) == 0))
         return Format::Gif;
-    throw InputError("", "not a PNG, JPEG, BMP or GIF picture");
+    if (f.size() >= 4 && std::memcmp(f.data(), "FORM", 4) == 0) return Format::Ilbm;
+    throw InputError("", "not a PNG, JPEG, BMP, GIF or ILBM picture");
 }
 
 void storePalette(PictureBlock& block, std::span<const Rgb8> colours) {
@@ -163,6 +164,7 @@ ImportedPicture importPicture(std::span<const uint8_t> file, const PictureOption
     if (format == Format::Png) indexed = readIndexedPng(file);
     if (format == Format::Bmp) indexed = readIndexedBmp(file);
     if (format == Format::Gif) indexed = readGif(file);
+    if (format == Format::Ilbm) indexed = readIlbm(file);
 
     ImportedPicture out;
     if (indexed && indexed->width == kPictureWidth && indexed->height == kPictureHeight) {
@@ -170,6 +172,7 @@ ImportedPicture importPicture(std::span<const uint8_t> file, const PictureOption
         out.width = indexed->width;
         out.height = indexed->height;
         out.warnings = std::move(indexed->warnings);
+        out.cycles = std::move(indexed->cycles);
         storePalette(out.block, indexed->palette);
         storePixels(out.block, indexed->indices);
     } else if (indexed) {
@@ -177,7 +180,9 @@ ImportedPicture importPicture(std::span<const uint8_t> file, const PictureOption
         out = quantised(rgb, indexed->width, indexed->height, 3, 1, options);
         out.warnings.insert(out.warnings.begin(), indexed->warnings.begin(),
                             indexed->warnings.end());
-        out.warnings.back() += "; its own palette is kept only at 320 x 200";
+        out.warnings.back() += indexed->cycles.empty() ? "; its own palette is kept only at 320 x 200"
+                                                       : "; its own palette and its colour ranges are kept only "
+                                                         "at 320 x 200";
     } else {
         const Decoded d = decodeColour(file, format);
         const unsigned orientation = format == Format::Jpeg ? jpegOrientation(file) : 1;

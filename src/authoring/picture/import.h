@@ -50,11 +50,13 @@ struct ImportedPicture {
     // the rest of it.
     std::vector<RampUse> ramps;
     size_t entriesLeft = 0;
+    // The colour ranges of a picture that keeps its palette (an ILBM's).
+    std::vector<PictureCycle> cycles;
 };
 
 // The picture from a file's bytes. Throws InputError (no file name: the
-// caller puts it in front) for a file it cannot use: not a PNG, JPEG, BMP or
-// GIF, damaged or truncated, past the size limits, held entries that
+// caller puts it in front) for a file it cannot use: not a PNG, JPEG, BMP,
+// GIF or ILBM, damaged or truncated, past the size limits, held entries that
 // overlap or pass entry 255 or leave the picture too few.
 ImportedPicture importPicture(std::span<const uint8_t> file, const PictureOptions& options = {});
 

@@ -11,6 +11,7 @@
 #include "authoring/project/file_kind.h"
 #include "authoring/project/inputs.h"
 #include "authoring/project/picture.h"
+#include "authoring/project/picture_cycles.h"
 #include "authoring/script/lint.h"
 #include "authoring/script/text.h"
 #include "authoring/song/limit.h"
@@ -211,6 +212,7 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
     convert(manifestName, [&] { ramps = placeCycleRamps(m, image); });
     const std::vector<ColourUse> uses = effectColours(image);
     const EntrySet effects = effectEntries(m, uses);
+    EntrySet cycledOnPurpose = rampEntries(ramps);
     if (m.picture) {
         const std::filesystem::path& file = m.picture->file;
         const std::vector<uint8_t> bytes = readProjectInput(m, file);
@@ -222,6 +224,7 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
             for (const std::string& w : picture.warnings) result.notes.push_back(file.string() + ": note: " + w);
         });
         for (std::string& n : rampNotes(m, manifestName, ramps, picture, image)) result.notes.push_back(std::move(n));
+        cycledOnPurpose |= putPictureCycles(m, picture, uses, image, result.notes);
     }
     std::array<uint8_t, 768> ownPalette{};
     std::copy_n(image.bytes(kPicturePalette, 768).begin(), 768, ownPalette.begin());
@@ -262,7 +265,7 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
         return place == m.places.end() ? manifestName : manifestName + ": " + place->second;
     };
     names.picture = m.picture ? m.picture->file.string() : "the built-in picture";
-    for (std::string& n : colourNotes(image, ownPalette, m, uses, names)) result.notes.push_back(std::move(n));
+    for (std::string& n : colourNotes(image, ownPalette, m, effectColours(image), names, cycledOnPurpose)) result.notes.push_back(std::move(n));
     result.budget = buildBudget(image, effects, m.fonts);
     return result;
 }

@@ -24,7 +24,8 @@ EntrySet effectEntries(const Manifest& m, const std::vector<ColourUse>& uses) {
 
 std::vector<std::string> colourNotes(const IntroImage& image,
                                      const std::array<uint8_t, 768>& ownPalette, const Manifest& m,
-                                     const std::vector<ColourUse>& uses, const PlaceNames& names) {
+                                     const std::vector<ColourUse>& uses, const PlaceNames& names,
+                                     const EntrySet& cycledOnPurpose) {
     std::array<size_t, 256> count{};
     for (size_t p = 0; p < kPictureWidth * kPictureHeight; ++p)
         ++count[image.u8(kPicturePixels + p)];
@@ -35,13 +36,7 @@ std::vector<std::string> colourNotes(const IntroImage& image,
     } else {
         for (unsigned e = 245; e <= 252; ++e) shared.set(e);
     }
-    // A cycle that names a region colours its pixels on purpose.
-    for (const CycleSetting& c : m.cycles)
-        if (c.region.given())
-            for (unsigned e = kCycleFirst.get(image, c.slot);; e = (e + 1) & 0xFF) {
-                shared.set(e);
-                if (e == kCycleLast.get(image, c.slot)) break;
-            }
+    shared |= cycledOnPurpose;
     const auto pixelsIn = [&](const EntrySet& entries) {
         size_t n = 0;
         for (unsigned e = 0; e < 256; ++e)

@@ -74,6 +74,13 @@ std::vector<CycleRamp> placeCycleRamps(const Manifest& m, IntroImage& image) {
     return ramps;
 }
 
+EntrySet rampEntries(const std::vector<CycleRamp>& ramps) {
+    EntrySet entries;
+    for (const CycleRamp& r : ramps)
+        for (unsigned e = r.first; e < r.first + r.count && e < 256; ++e) entries.set(e);
+    return entries;
+}
+
 std::vector<PictureRamp> pictureRamps(const Manifest& m, const std::vector<CycleRamp>& ramps) {
     std::vector<PictureRamp> out;
     for (const CycleRamp& ramp : ramps) {

@@ -8,6 +8,7 @@
 
 #include "authoring/project/manifest.h"
 #include "authoring/picture/import.h"
+#include "authoring/project/colour_use.h"
 #include "image/intro_image.h"
 
 namespace intro::authoring {
@@ -23,6 +24,9 @@ struct CycleRamp {
 // slot with no direction given turns up. Throws InputError at the cycle's
 // place for a ramp that does not fit.
 std::vector<CycleRamp> placeCycleRamps(const Manifest& m, IntroImage& image);
+
+// Every entry of the ramps.
+EntrySet rampEntries(const std::vector<CycleRamp>& ramps);
 
 // The ramps as the picture reduction takes them, each area from its
 // rectangle and its mask (read, fitted as the picture is, white animating).
