@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -45,6 +46,14 @@ struct PictureCycle {
     friend bool operator==(const PictureCycle&, const PictureCycle&) = default;
 };
 
+// Rows of the screen blended toward a colour before the picture is reduced
+// (the band's backdrop): each level becomes level + amount (colour - level).
+struct RowTint {
+    size_t firstRow = 0, endRow = 0;  // screen rows first up to end
+    float amount = 0;                 // 0 leaves them, 1 paints them the colour
+    Rgb8 colour;
+};
+
 struct PictureOptions {
     // Error diffusion when the quantiser maps pixels to its palette: 0 none,
     // 1 full (libimagequant's own scale); values outside are clamped.
@@ -55,6 +64,7 @@ struct PictureOptions {
     // Ramps of their own for pixels a cycling slot animates; they apply to
     // a picture that is reduced (an indexed one keeps its palette).
     std::vector<PictureRamp> ramps;
+    std::optional<RowTint> tint;
 };
 
 // The palette of a PictureBlock as 8-bit levels, and its pixels.

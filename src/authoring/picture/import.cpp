@@ -11,6 +11,7 @@
 #include "authoring/common/number_text.h"
 #include "authoring/picture/indexed.h"
 #include "authoring/picture/quantise.h"
+#include "authoring/picture/tint.h"
 #include "host/files/input_file.h"
 
 namespace intro::authoring {
@@ -109,10 +110,11 @@ ImportedPicture quantised(std::span<const uint8_t> pixels, size_t width, size_t 
         std::vector<uint8_t> rgb(3 * width * height);
         for (size_t p = 0; p < width * height; ++p)
             std::memcpy(&rgb[3 * p], &pixels[channels * p], 3);
+        if (options.tint) tintRows(rgb, *options.tint);
         q = quantisePicture(rgb, width * height, options);
     } else {
-        const FittedPicture fitted =
-            fitPicture(pixels, width, height, channels, orientation, options.fit);
+        FittedPicture fitted = fitPicture(pixels, width, height, channels, orientation, options.fit);
+        if (options.tint) tintRows(fitted.rgb, *options.tint);
         // Scaling blends colours, so no pixel of a fitted picture is exactly
         // a reserved colour by design: reserved entries are only held.
         PictureOptions held = options;

@@ -5,6 +5,7 @@
 #include "authoring/common/input_error.h"
 #include "authoring/font/custom_font.h"
 #include "authoring/project/budget.h"
+#include "authoring/project/band_backdrop.h"
 #include "authoring/project/colour_safety.h"
 #include "authoring/project/colour_use.h"
 #include "authoring/project/cycle_ramps.h"
@@ -213,6 +214,9 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
     const std::vector<ColourUse> uses = effectColours(image);
     const EntrySet effects = effectEntries(m, uses);
     EntrySet cycledOnPurpose = rampEntries(ramps);
+    const std::optional<RowTint> backdrop =
+        m.backdrop ? std::optional<RowTint>(backdropRows(*m.backdrop, image)) : std::nullopt;
+    bool keptPalette = true;
     if (m.picture) {
         const std::filesystem::path& file = m.picture->file;
         const std::vector<uint8_t> bytes = readProjectInput(m, file);
@@ -220,11 +224,19 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
         ImportedPicture picture;
         convert(file, [&] {
             picture = loadPicture(*m.picture, bytes, m.palette, m.picture->autoReserve ? effects : EntrySet{}, image,
-                                  std::move(areas));
+                                  std::move(areas), backdrop);
+            keptPalette = picture.indexed;
             for (const std::string& w : picture.warnings) result.notes.push_back(file.string() + ": note: " + w);
         });
         for (std::string& n : rampNotes(m, manifestName, ramps, picture, image)) result.notes.push_back(std::move(n));
         cycledOnPurpose |= putPictureCycles(m, picture, uses, image, result.notes);
+    }
+    if (backdrop) {
+        if (keptPalette) tintKeptPicture(image, *backdrop, effects | cycledOnPurpose);
+        const auto place = m.places.find(m.places.count("band.backdrop") ? "band.backdrop" : "band.backdrop_colour");
+        result.notes.push_back(manifestName + (place == m.places.end() ? "" : ": " + place->second) + ": note: " +
+                               backdropNote(*m.backdrop, *backdrop,
+                                            m.picture ? m.picture->file.string() : "the built-in picture"));
     }
     std::array<uint8_t, 768> ownPalette{};
     std::copy_n(image.bytes(kPicturePalette, 768).begin(), 768, ownPalette.begin());

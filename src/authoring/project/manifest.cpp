@@ -302,13 +302,15 @@ Manifest parseManifest(const std::string& text, const std::filesystem::path& dir
     if (const toml::node* n = top.get("cycle")) readCycles(m, *n);
     if (const toml::node* n = top.get("band")) {
         const TableReader r(tableValue(*n, "band"), "band.",
-                            {"y", "top", "bottom", "clip_left", "clip_right", "motion"}, m);
+                            {"y", "top", "bottom", "clip_left", "clip_right", "motion", "backdrop", "backdrop_colour"},
+                            m);
         m.bandY = r.number<uint16_t>("y", 65535);
         m.topLimit = r.number<uint16_t>("top", 65535);
         m.bottomLimit = r.number<uint16_t>("bottom", 65535);
         m.clipLeft = r.number<uint16_t>("clip_left", 65535);
         m.clipRight = r.number<uint16_t>("clip_right", 65535);
         m.motion = r.choice("motion", motionNames());
+        m.backdrop = readBackdrop(r.get("backdrop"), r.get("backdrop_colour"));
     }
     if (const toml::node* n = top.get("text")) {
         const TableReader r(tableValue(*n, "text"), "text.",

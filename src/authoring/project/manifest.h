@@ -17,6 +17,8 @@
 //   [band]
 //   y = 80                                 # and top, bottom, clip_left, clip_right
 //   motion = "still"                       # "down", "up", "still" or a number
+//   backdrop = 0.5                         # darkens the rows it can cover; and
+//                                          # backdrop_colour: tints them instead
 //   [text]
 //   speed = 4                              # pixels a frame: 2, 4 or 8
 //   font_slot = 0                          # and double_height = true/false
@@ -62,6 +64,7 @@
 #include <vector>
 
 #include "authoring/picture/fit.h"
+#include "authoring/project/band_backdrop.h"
 #include "authoring/project/cycle_region.h"
 #include "authoring/song/midi.h"
 
@@ -106,6 +109,7 @@ struct Manifest {
     std::vector<CycleSetting> cycles;
     std::optional<uint16_t> bandY, topLimit, bottomLimit, clipLeft, clipRight;
     std::optional<uint8_t> motion;
+    std::optional<Backdrop> backdrop;
     std::optional<uint16_t> speed;
     std::optional<uint8_t> fontSlot, doubleHeight;
     std::optional<std::vector<uint16_t>> maskColours;

@@ -23,7 +23,7 @@ PictureBlock blockOf(const IntroImage& image) {
 ImportedPicture loadPicture(const PictureInput& input, std::span<const uint8_t> bytes,
                             const std::map<uint8_t, std::array<uint8_t, 3>>& palette,
                             const EntrySet& held, IntroImage& image,
-                            std::vector<PictureRamp> ramps) {
+                            std::vector<PictureRamp> ramps, std::optional<RowTint> tint) {
     PictureOptions options;
     options.dithering = input.dither;
     options.fit = input.fit;
@@ -56,6 +56,7 @@ ImportedPicture loadPicture(const PictureInput& input, std::span<const uint8_t> 
     options.reserved = runsOf(reserved & ~ramped);
     options.excluded = runsOf(held & ~reserved & ~ramped);
     options.ramps = std::move(ramps);
+    options.tint = tint;
     ImportedPicture picture = importPicture(bytes, options);
     std::copy(picture.block.begin(), picture.block.end(), image.bytes(kPictureBlockStart, kPictureBlockSize).begin());
     return picture;

@@ -22,11 +22,11 @@ namespace intro::authoring {
 // one the image's palette holds there already (the built-in palette's
 // cycling colours, say); entry 0 held is black unless [palette] says
 // otherwise. The entries of `ramps` are the ramps' own, held or reserved or
-// not. Throws InputError with the reason; the caller names the file.
+// not; `tint` blends rows of a picture that is reduced before it is. Throws InputError with the reason; the caller names the file.
 ImportedPicture loadPicture(const PictureInput& input, std::span<const uint8_t> bytes,
                             const std::map<uint8_t, std::array<uint8_t, 3>>& palette,
                             const EntrySet& held, IntroImage& image,
-                            std::vector<PictureRamp> ramps = {});
+                            std::vector<PictureRamp> ramps = {}, std::optional<RowTint> tint = {});
 
 std::vector<uint8_t> pictureToPng(const IntroImage& image);
 
