@@ -81,17 +81,18 @@ EntrySet rampEntries(const std::vector<CycleRamp>& ramps) {
     return entries;
 }
 
-std::vector<PictureRamp> pictureRamps(const Manifest& m, const std::vector<CycleRamp>& ramps) {
+std::vector<PictureRamp> pictureRamps(const Manifest& m, const InputSource& inputs,
+                                      const std::vector<CycleRamp>& ramps) {
     std::vector<PictureRamp> out;
     for (const CycleRamp& ramp : ramps) {
         const CycleRegion& region = ramp.cycle->region;
         PictureRamp p{ramp.first, ramp.count, region.order, {}, region.hue, region.lightness};
         if (region.mask) {
-            const std::vector<uint8_t> bytes = readProjectInput(m, *region.mask);
             try {
-                p.area = maskArea(bytes, m.picture ? m.picture->fit : PictureFit::Crop);
+                p.area = maskArea(inputs.picture(m, projectInput(m, *region.mask)),
+                                  m.picture ? m.picture->fit : PictureFit::Crop);
             } catch (const InputError& e) {
-                throw ProjectError(region.mask->string() + ": " + e.what());
+                throw ProjectError(*region.mask + ": " + e.what());
             }
         }
         if (region.rect) {
@@ -111,7 +112,7 @@ std::vector<std::string> rampNotes(const Manifest& m, const std::string& manifes
                                    IntroImage& image) {
     std::vector<std::string> notes;
     if (picture.ramps.size() != ramps.size()) return notes;  // kept its own palette
-    const std::string name = m.picture->file.string();
+    const std::string name = m.picture->file;
     for (size_t k = 0; k < ramps.size(); ++k) {
         const CycleSetting& c = *ramps[k].cycle;
         const RampUse& use = picture.ramps[k];

@@ -9,6 +9,7 @@
 #include "authoring/project/manifest.h"
 #include "authoring/picture/import.h"
 #include "authoring/project/colour_use.h"
+#include "authoring/project/inputs.h"
 #include "image/intro_image.h"
 
 namespace intro::authoring {
@@ -31,7 +32,8 @@ EntrySet rampEntries(const std::vector<CycleRamp>& ramps);
 // The ramps as the picture reduction takes them, each area from its
 // rectangle and its mask (read, fitted as the picture is, white animating).
 // Throws ProjectError naming the mask.
-std::vector<PictureRamp> pictureRamps(const Manifest& m, const std::vector<CycleRamp>& ramps);
+std::vector<PictureRamp> pictureRamps(const Manifest& m, const InputSource& inputs,
+                                      const std::vector<CycleRamp>& ramps);
 
 // What each ramp took of `picture` (nothing of an indexed picture, which
 // keeps its palette), one note a ramp at its cycle's place. A region that

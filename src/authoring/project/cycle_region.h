@@ -14,7 +14,7 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
+#include <string>
 #include <optional>
 
 #include "authoring/picture/ramps.h"
@@ -26,7 +26,7 @@ inline constexpr unsigned kDefaultRampColours = 16;
 
 struct CycleRegion {
     std::optional<std::array<uint16_t, 4>> rect;  // x0, y0, x1, y1
-    std::optional<std::filesystem::path> mask;
+    std::optional<std::string> mask;  // as the manifest's fields hold files (manifest.h)
     std::optional<ColourBand> hue, lightness;
     std::optional<unsigned> colours;
     RampOrder order = RampOrder::Lightness;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "authoring/common/input_error.h"
+#include "authoring/project/file_kind.h"
 
 namespace intro::authoring {
 
@@ -30,7 +31,7 @@ ColourBand bandOf(const toml::node& node, const char* key, double lowest, double
 
 }  // namespace
 
-CycleRegion readCycleRegion(const toml::table& table, const std::filesystem::path& directory) {
+CycleRegion readCycleRegion(const toml::table& table, const std::string& directory) {
     CycleRegion r;
     if (const toml::node* n = table.get("region")) {
         const char* what = "'cycle.region' is [x0, y0, x1, y1]: screen pixels, x1 up to 320 and y1 up to 200 "
@@ -50,7 +51,7 @@ CycleRegion readCycleRegion(const toml::table& table, const std::filesystem::pat
     }
     if (const toml::node* n = table.get("mask")) {
         if (!n->as_string()) throw InputError(placeOf(*n), "'cycle.mask' must be a file name in quotes");
-        r.mask = directory / std::filesystem::path(n->as_string()->get());
+        r.mask = fileInFolder(directory, n->as_string()->get());
     }
     if (const toml::node* n = table.get("hue")) r.hue = bandOf(*n, "hue", 0, 360);
     if (const toml::node* n = table.get("lightness")) r.lightness = bandOf(*n, "lightness", 0, 1);

@@ -3,7 +3,7 @@
 
 #include <toml++/toml.h>
 
-#include <filesystem>
+#include <string>
 
 #include "authoring/project/cycle_region.h"
 
@@ -11,6 +11,6 @@ namespace intro::authoring {
 
 // Reads region, mask, hue, lightness, colours and order from one [[cycle]] table; a mask's path is relative to
 // `directory`. Throws InputError at the value it cannot use.
-CycleRegion readCycleRegion(const toml::table& table, const std::filesystem::path& directory);
+CycleRegion readCycleRegion(const toml::table& table, const std::string& directory);
 
 }  // namespace intro::authoring

@@ -12,7 +12,7 @@ EntrySet putPictureCycles(const Manifest& m, const ImportedPicture& picture, con
                           IntroImage& image, std::vector<std::string>& notes) {
     EntrySet turned;
     if (picture.cycles.empty()) return turned;
-    const std::string name = m.picture->file.string() + ": note: ";
+    const std::string name = m.picture->file + ": note: ";
     std::vector<unsigned> slots;
     for (unsigned s = 0; s < kCycleSlots; ++s)
         if (std::none_of(m.cycles.begin(), m.cycles.end(), [&](const CycleSetting& c) { return c.slot == s; }))

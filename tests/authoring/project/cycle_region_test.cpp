@@ -226,7 +226,7 @@ TEST_F(CycleRegion, KeysItCannotUseAreRefusedAtTheirLine) {
         {"hue = [90, 150]\nfirst = 250\n", "the ramp of cycle slot 3 passes entry 255 (16 entries from 250)"},
         {"hue = [90, 150]\ncolours = 255\n", "no run of 255 entries is left free for the ramp of cycle slot 3"},
         {"mask = \"water.png\"\n", "cycle.3.mask: "},
-        {"mask = \"manifest.toml\"\n", "manifest.toml: not a PNG, JPEG, BMP or GIF picture"},
+        {"mask = \"manifest.toml\"\n", "manifest.toml: not a PNG, JPEG, BMP, GIF or ILBM picture"},
         {"regoin = [0, 0, 1, 1]\n", "did you mean 'cycle.region'?"},
     };
     for (const Case& c : cases) {
