@@ -13,12 +13,14 @@
 #include "e2e/e2e_support.h"
 #include "host/files/image_files.h"
 #include "image/layout.h"
+#include "support/dac_colour.h"
 #include "support/png_read.h"
 #include "support/test_pictures.h"
 
 namespace {
 
 using namespace e2e;
+using test_colours::dacColour;
 using namespace intro::layout;
 using test_pictures::Colour;
 
@@ -47,14 +49,6 @@ void put(const fs::path& file, const std::vector<uint8_t>& bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 void put(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
-
-uint32_t dacColour(const intro::IntroImage& image, unsigned entry) {
-    const auto level = [&](size_t c) {
-        const uint32_t v = image.u8(kPicturePalette + 3 * entry + c);
-        return v << 2 | v >> 4;
-    };
-    return level(0) << 16 | level(1) << 8 | level(2);
-}
 
 TEST_F(IntroplayTest, APhotosWaterAndSkyMoveAndNothingElseDoes) {
     const std::vector<uint8_t> photo = landscape();

@@ -15,12 +15,14 @@
 #include "image/default_image.h"
 #include "image/image_file.h"
 #include "image/layout.h"
+#include "support/dac_colour.h"
 #include "support/png_read.h"
 #include "support/test_pictures.h"
 
 namespace {
 
 using namespace e2e;
+using test_colours::dacColour;
 using namespace intro::layout;
 
 constexpr int kW = 320, kH = 200;
@@ -39,14 +41,6 @@ int distance(uint32_t a, uint32_t b) {
     for (int shift = 0; shift < 24; shift += 8)
         d += std::abs(int(a >> shift & 255) - int(b >> shift & 255));
     return d;
-}
-
-uint32_t dacColour(const intro::IntroImage& image, unsigned entry) {
-    const auto level = [&](size_t c) {
-        const uint32_t v = image.u8(kPicturePalette + 3 * entry + c);
-        return v << 2 | v >> 4;
-    };
-    return level(0) << 16 | level(1) << 8 | level(2);
 }
 
 TEST_F(IntroplayTest, ANewAuthorsPhotoIntroWorksTheFirstTime) {

@@ -168,6 +168,18 @@ std::vector<size_t> orderOf(const std::vector<Rgb8>& colours, const Group& group
     return same;
 }
 
+// Puts `colours` on `group`'s entries in the group's order; gives each
+// colour's entry.
+std::vector<uint8_t> placeColours(const std::vector<Rgb8>& colours, const Group& group, QuantisedPicture& out) {
+    const std::vector<size_t> order = orderOf(colours, group);
+    std::vector<Rgb8> ordered;
+    for (const size_t i : order) ordered.push_back(colours[i]);
+    const std::vector<uint8_t> slotEntries = layColours(ordered, group, out);
+    std::vector<uint8_t> entryOf(colours.size());
+    for (size_t s = 0; s < order.size(); ++s) entryOf[order[s]] = slotEntries[s];
+    return entryOf;
+}
+
 // Reduces the pixels `mine` selects into `group`'s entries, with dithering
 // of strength `dithering`; writes their indices and the entries' colours.
 template <class Mine>
@@ -180,15 +192,11 @@ void reduceGroup(std::span<const uint8_t> rgb, size_t pixelCount, Mine mine, con
         // Few enough colours: every one keeps an entry of its own.
         std::vector<Rgb8> colours;
         for (const liq_histogram_entry& e : histogram.entries) colours.push_back({e.color.r, e.color.g, e.color.b});
-        const std::vector<size_t> order = orderOf(colours, group);
-        std::vector<Rgb8> ordered;
-        std::vector<size_t> rank(order.size());
-        for (size_t s = 0; s < order.size(); ++s) ordered.push_back(colours[order[s]]), rank[order[s]] = s;
-        const std::vector<uint8_t> entryOf = layColours(ordered, group, out);
+        const std::vector<uint8_t> entryOf = placeColours(colours, group, out);
         for (size_t p = 0; p < pixelCount; ++p) {
             if (!mine(p)) continue;
             const Rgb8 c{rgb[3 * p], rgb[3 * p + 1], rgb[3 * p + 2]};
-            out.indices[p] = entryOf[rank[histogram.slotOf.at(key(c))]];
+            out.indices[p] = entryOf[histogram.slotOf.at(key(c))];
         }
         return;
     }
@@ -243,13 +251,9 @@ void reduceGroup(std::span<const uint8_t> rgb, size_t pixelCount, Mine mine, con
     const size_t count = std::min<size_t>(palette->count, group.entries.size());
     std::vector<Rgb8> colours;
     for (size_t i = 0; i < count; ++i) colours.push_back({palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});
-    const std::vector<size_t> order = orderOf(colours, group);
-    std::vector<Rgb8> ordered;
-    std::vector<size_t> rank(order.size());
-    for (size_t s = 0; s < order.size(); ++s) ordered.push_back(colours[order[s]]), rank[order[s]] = s;
-    const std::vector<uint8_t> entryOf = layColours(ordered, group, out);
+    const std::vector<uint8_t> entryOf = placeColours(colours, group, out);
     for (size_t p = 0; p < pixelCount; ++p) {
-        if (mine(p)) out.indices[p] = entryOf[rank[std::min<size_t>(remapped[p], count - 1)]];
+        if (mine(p)) out.indices[p] = entryOf[std::min<size_t>(remapped[p], count - 1)];
     }
     out.quantiserPeakBytes = std::max(out.quantiserPeakBytes, gPeak.load() - inUseBefore);
 }
