@@ -239,5 +239,38 @@ TEST_F(CycleRegion, KeysItCannotUseAreRefusedAtTheirLine) {
     }
 }
 
+
+// The starter project's slot 0 takes a photo's brightest pixels: a photo
+// that has some shows them moving, one that has none gets no slot at all,
+// never a slot that turns entries nothing shows.
+TEST_F(Project, TheStarterWithAPhotoShowsMotionOrHasNoSlot) {
+    struct Case {
+        const char* photo;
+        double brightest;  // of a level, 0 to 1
+        bool moves;
+    };
+    for (const Case c : {Case{"bright", 1.0, true}, Case{"dark", 0.5, false}}) {
+        fs::remove_all(dir_ / "p");
+        ASSERT_EQ(introbuild({"new", path("p")}).status, 0);
+        const auto rgb = test_pictures::painted(640, 480, [&](size_t x, size_t y) {
+            const auto v = static_cast<uint8_t>(255 * c.brightest * double(x + y) / (640 + 480));
+            return Colour{v, v, v};
+        });
+        write("p/picture.png", test_pictures::png(rgb, 640, 480));
+        const CommandRun run = introbuild({"build", path("p/manifest.toml"), "-o", path("p.img")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const IntroImage image = loadImageFile(path("p.img"));
+        size_t ramped = 0;
+        for (size_t p = 0; p < kPictureWidth * kPictureHeight; ++p) {
+            const unsigned e = image.u8(kPicturePixels + p);
+            ramped += e >= 245 && e <= 252;
+        }
+        EXPECT_EQ(kCycleDirection.get(image, 0), c.moves ? 0 : 2) << c.photo;
+        EXPECT_EQ(ramped > 1000, c.moves) << c.photo << " " << ramped;
+        EXPECT_EQ(run.err.find("it shows nothing"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("its region holds no pixel") != std::string::npos, !c.moves) << run.err;
+    }
+}
+
 }  // namespace
 }  // namespace intro::authoring
