@@ -8,7 +8,7 @@
 // Transparency is ignored: every index stands as it is.
 //
 // Any other picture (true colour, grey, 16-bit, JPEG, or indexed at another
-// size) is fitted to the screen (picture_fit.h) and reduced to 256 colours.
+// size) is fitted to the screen (fit.h) and reduced to 256 colours.
 // A picture of few enough distinct colours keeps them exactly, in the order
 // they first appear (top row first); otherwise libimagequant chooses the
 // palette, posterised to the VGA's 6-bit levels, with dithering as asked.
@@ -50,7 +50,7 @@ struct DecodedPicture {
     // bytes a pixel, top row first.
     std::vector<uint8_t> rgba;
     unsigned orientation = 1;  // the EXIF orientation still to apply, 1 to 8
-    // The 10 header bytes a PNG written by extract carries (picture/export.h).
+    // The 10 header bytes a PNG written by extract carries (export.h).
     std::optional<std::array<uint8_t, kPictureHeaderSize>> header;
 };
 

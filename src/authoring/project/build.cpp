@@ -13,6 +13,7 @@
 #include "authoring/project/inputs.h"
 #include "authoring/project/picture.h"
 #include "authoring/project/picture_cycles.h"
+#include "authoring/project/settings.h"
 #include "authoring/script/lint.h"
 #include "authoring/script/text.h"
 #include "authoring/song/limit.h"
@@ -107,24 +108,14 @@ void putFont(const Manifest& m, const InputSource& inputs, unsigned slot, const 
 }
 
 void putSettings(const Manifest& m, IntroImage& image) {
-    if (m.entryEffect) kEntryEffect.set(image, *m.entryEffect);
-    if (m.showTransition) kShowTransition.set(image, *m.showTransition);
-    if (m.exitTransition) kExitTransition.set(image, *m.exitTransition);
+    for (const Setting& s : settings())
+        if (const auto given = m.settings.find(s.key); given != m.settings.end()) s.field.set(image, given->second);
     for (const CycleSetting& c : m.cycles) {
         if (c.first) kCycleFirst.set(image, c.slot, *c.first);
         if (c.last) kCycleLast.set(image, c.slot, *c.last);
         if (c.delay) kCycleDelay.set(image, c.slot, *c.delay);
         if (c.direction) kCycleDirection.set(image, c.slot, *c.direction);
     }
-    if (m.bandY) kBandY.set(image, *m.bandY);
-    if (m.topLimit) kTopLimit.set(image, *m.topLimit);
-    if (m.bottomLimit) kBottomLimit.set(image, *m.bottomLimit);
-    if (m.clipLeft) kClipLeft.set(image, *m.clipLeft);
-    if (m.clipRight) kClipRight.set(image, *m.clipRight);
-    if (m.motion) kMotion.set(image, *m.motion);
-    if (m.speed) kSpeed.set(image, *m.speed);
-    if (m.fontSlot) kFontSlot.set(image, *m.fontSlot);
-    if (m.doubleHeight) kDoubleHeight.set(image, *m.doubleHeight);
     if (m.maskColours) {
         for (size_t i = 0; i < 8; ++i)
             kMaskColours.set(image, i, i < m.maskColours->size() ? (*m.maskColours)[i] : 277);
@@ -149,18 +140,21 @@ void putBanner(const std::string& text, const std::string& manifestName, const M
 
 // The manifest key behind an image field the limits check names.
 std::string keyOfField(const std::string& field) {
-    static const std::pair<const char*, const char*> keys[] = {
-        {"entryEffect", "startup.entry_effect"}, {"showTransition", "startup.show_transition"},
-        {"exitTransition", "startup.exit_transition"}, {"fontSlot", "text.font_slot"},
-        {"speed", "text.speed"}, {"clipLeft", "band.clip_left"}, {"clipRight", "band.clip_right"},
-        {"bottomLimit", "band.bottom"}, {"bandY", "band.y"}};
-    for (const auto& [f, key] : keys)
-        if (field == f) return key;
+    if (const Setting* s = settingOfField(field)) return std::string(s->key);
     if (field.starts_with("CycleTable slot ")) {
         const size_t end = field.find(' ', 16);
         return "cycle." + field.substr(16, end - 16);
     }
     return "";
+}
+
+// A broken limit of the image as the manifest says it: "band.y = 300,
+// allowed 1-165", "cycle.2 first and last = 7, ...".
+std::string findingText(const LimitViolation& v, const std::string& key) {
+    std::string text = inManifestTerms(v.message());
+    if (key.starts_with("cycle.") && text.starts_with("CycleTable slot "))
+        text.replace(0, text.find(' ', 16), key);
+    return text;
 }
 
 void putPatch(const Patch& p, IntroImage& image) {
@@ -250,7 +244,7 @@ BuildResult buildProject(const Manifest& m, const InputSource& inputs, const std
         const std::string key = keyOfField(v.field);
         const auto place = m.places.find(key);
         result.findings.push_back(
-            Finding::of(manifestName, place != m.places.end() ? place->second : "", v.message()));
+            Finding::of(manifestName, place != m.places.end() ? place->second : "", findingText(v, key)));
     }
     LintContext context = LintContext::of(image);
     context.textAfterEndIsFinding = m.script.has_value();

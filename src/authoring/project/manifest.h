@@ -107,13 +107,10 @@ struct Manifest {
     std::map<uint8_t, std::array<uint8_t, 3>> palette;
     std::optional<std::string> banner;  // UTF-8
 
-    std::optional<uint8_t> entryEffect, showTransition, exitTransition;
+    // The settings of settings.h that the manifest gives, by key ("band.y").
+    std::map<std::string, uint16_t, std::less<>> settings;
     std::vector<CycleSetting> cycles;
-    std::optional<uint16_t> bandY, topLimit, bottomLimit, clipLeft, clipRight;
-    std::optional<uint8_t> motion;
     std::optional<Backdrop> backdrop;
-    std::optional<uint16_t> speed;
-    std::optional<uint8_t> fontSlot, doubleHeight;
     std::optional<std::vector<uint16_t>> maskColours;
     std::vector<Patch> patches;
 
@@ -128,6 +125,9 @@ Manifest parseManifest(const std::string& text, const std::string& directory);
 
 // The known key closest to an unknown one, if one is close enough to be
 // what was meant.
-std::optional<std::string> closestKey(const std::string& key, const std::initializer_list<const char*>& known);
+std::optional<std::string> closestKey(const std::string& key, const std::vector<std::string>& known);
+
+// A TOML basic string of the text, quotes included.
+std::string tomlString(const std::string& text);
 
 }  // namespace intro::authoring
