@@ -96,7 +96,8 @@ IndexedPicture readIlbm(std::span<const uint8_t> file) {
     for (size_t at = 12; at + 8 <= end;) {
         const std::string id = idOf(file, at);
         const size_t size = be32(file, at + 4);
-        if (size > end - at - 8) damaged("its " + id + " chunk runs past the end of the file");
+        if (size > end - at - 8)
+            damaged("its " + id + " chunk at byte " + std::to_string(at) + " runs past the end of the file");
         const std::span<const uint8_t> data = file.subspan(at + 8, size);
         if (id == "BMHD") {
             if (size < 20) damaged("its BMHD chunk holds " + std::to_string(size) + " bytes of 20");

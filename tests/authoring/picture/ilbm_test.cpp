@@ -184,6 +184,7 @@ TEST_F(Project, AnIlbmKeepsItsPicturePaletteAndColourRanges) {
         EXPECT_EQ(run.err, path("art.lbm") + ": note: its 4 colour ranges cycle in slots 0 (32 to 47), 1 (64 to 79), "
                                              "2 (100 to 115), 3 (120 to 130, off)\n")
             << kind;
+        if (!form.chunky && form.packed) expectRoundTrip(*image, "extracted");
     }
 }
 
@@ -223,8 +224,8 @@ TEST_F(Project, ADamagedIlbmIsRefusedInOneLine) {
         std::string says;
     };
     const Case cases[] = {
-        {std::vector<uint8_t>(good.begin(), good.end() - 500), "damaged ILBM (its BODY chunk runs past the end of the file)"},
-        {changed([](auto& b) { b.resize(60); }), "damaged ILBM (its CMAP chunk runs past the end of the file)"},
+        {std::vector<uint8_t>(good.begin(), good.end() - 500), "damaged ILBM (its BODY chunk at byte "},
+        {changed([](auto& b) { b.resize(60); }), "damaged ILBM (its CMAP chunk at byte 40 runs past the end of the file)"},
         {changed([](auto& b) { b[12] = 'X'; }), "damaged ILBM (it has no BMHD chunk)"},
         {changed([](auto& b) { b[8] = '8', b[9] = 'S', b[10] = 'V', b[11] = 'X'; }),
          "an IFF file of type 8SVX, not a picture (ILBM or PBM)"},

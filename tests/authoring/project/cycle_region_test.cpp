@@ -125,6 +125,7 @@ TEST_F(CycleRegion, TheRampRunsDarkToLightOrByHueOverEntriesTheEffectsLeave) {
         const auto a = colour(e), b = colour(e + 1);
         EXPECT_LE(hueOf(a[0], a[1], a[2]).value_or(-1), hueOf(b[0], b[1], b[2]).value_or(-1)) << e;
     }
+    expectRoundTrip(*image, "extracted");  // the ramps are the picture's own entries then
     // Slot 3 took every pixel slot 5 did not: the rest has none.
     EXPECT_EQ(run.err.find("holds no pixel"), std::string::npos) << run.err;
     const std::vector<std::string> notes = linesOf(run.err);
