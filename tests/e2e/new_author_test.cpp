@@ -66,7 +66,7 @@ TEST_F(IntroplayTest, ANewAuthorsPhotoIntroWorksTheFirstTime) {
     EXPECT_EQ(notes[0],
               "photo.jpg: note: the picture is 2560 x 1600, the screen 320 x 200: its middle 2133 x 1600 "
               "fills the 4:3 screen (fit = \"crop\"; \"pad\" shows it whole)");
-    EXPECT_TRUE(notes[1].starts_with("manifest.toml: line 20, column 1: note: cycling slot 0 turns a ramp of 8 "
+    EXPECT_TRUE(notes[1].starts_with("manifest.toml: line 21, column 1: note: cycling slot 0 turns a ramp of 8 "
                                      "entries (245 to 252) over "))
         << notes[1];
     EXPECT_TRUE(notes[1].ends_with(" pixels of photo.jpg; 206 entries are left for the rest of the picture"))

@@ -26,7 +26,7 @@
 //   [fonts]
 //   slot3 = "font.psf"                     # .psf or .png sheet, slots 3 to 6
 //   [picture]                              # or picture = "picture.png"
-//   file = "picture.png"                   # PNG, JPEG, BMP or GIF, any size
+//   file = "picture.png"                   # PNG, JPEG, BMP, GIF or ILBM, any size
 //   fit = "crop"                           # or "pad", "stretch": to the 4:3 screen
 //   dither = 1.0                           # 0 to 1 (or true, false); reduced pictures
 //   reserved = [[245, 252]]                # entries shared with the effects on purpose
