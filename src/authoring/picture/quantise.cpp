@@ -102,10 +102,6 @@ void countedFree(void* p) {
     std::free(block);
 }
 
-}  // namespace
-
-namespace {
-
 // The colours of the pixels `mine` selects, in the order they first appear,
 // with their counts.
 struct Histogram {

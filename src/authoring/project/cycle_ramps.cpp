@@ -38,8 +38,15 @@ std::vector<CycleRamp> placeCycleRamps(const Manifest& m, IntroImage& image) {
     std::vector<CycleRamp> ramps;
     // The entries the effects use, the regions' own slots apart.
     IntroImage others = image;
-    for (const CycleSetting& c : m.cycles)
-        if (c.region.given()) kCycleDirection.set(others, c.slot, 2);
+    EntrySet slots;
+    for (const CycleSetting& c : m.cycles) {
+        if (!c.region.given()) continue;
+        if (slots[c.slot])
+            throw InputError(placeOf(m, c), "cycle slot " + std::to_string(c.slot) +
+                                                " names a region twice; a slot turns one ramp");
+        slots.set(c.slot);
+        kCycleDirection.set(others, c.slot, 2);
+    }
     EntrySet taken = effectEntries(m, effectColours(others));
     for (const bool placed : {true, false}) {
         for (const CycleSetting& c : m.cycles) {

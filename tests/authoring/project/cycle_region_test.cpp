@@ -229,6 +229,7 @@ TEST_F(CycleRegion, KeysItCannotUseAreRefusedAtTheirLine) {
         {"mask = \"water.png\"\n", "cycle.3.mask: "},
         {"mask = \"manifest.toml\"\n", "manifest.toml: not a PNG, JPEG, BMP, GIF or ILBM picture"},
         {"regoin = [0, 0, 1, 1]\n", "did you mean 'cycle.region'?"},
+        {"hue = [90, 150]\n[[cycle]]\nslot = 3\nhue = [0, 30]\n", "cycle slot 3 names a region twice"},
     };
     for (const Case& c : cases) {
         CommandRun run;
