@@ -50,7 +50,7 @@ std::vector<CycleRamp> placeCycleRamps(const Manifest& m, IntroImage& image) {
     EntrySet taken = effectEntries(m, effectColours(others));
     for (const bool placed : {true, false}) {
         for (const CycleSetting& c : m.cycles) {
-            if (!c.region.given() || c.first.has_value() != placed) continue;
+            if (!c.region.given() || (c.first || c.last) != placed) continue;
             const std::string slot = "cycle slot " + std::to_string(c.slot);
             unsigned count = c.region.colours.value_or(kDefaultRampColours);
             if (c.first && c.last) {
@@ -63,7 +63,13 @@ std::vector<CycleRamp> placeCycleRamps(const Manifest& m, IntroImage& image) {
                                                         " but first to last holds " + std::to_string(span));
                 count = span;
             }
-            std::optional<unsigned> first = c.first ? std::optional<unsigned>(*c.first) : freeRun(taken, count);
+            if (!c.first && c.last && *c.last + 1u < count)
+                throw InputError(placeOf(m, c), "the ramp of " + slot + " would start below entry 0 (" +
+                                                    std::to_string(count) + " entries up to " +
+                                                    std::to_string(*c.last) + ")");
+            std::optional<unsigned> first = c.first  ? std::optional<unsigned>(*c.first)
+                                            : c.last ? std::optional<unsigned>(*c.last + 1u - count)
+                                                     : freeRun(taken, count);
             if (!first)
                 throw InputError(placeOf(m, c), "no run of " + std::to_string(count) + " entries is left free for "
                                                 "the ramp of " + slot + " (give fewer colours, or first)");

@@ -20,7 +20,7 @@ struct CycleRamp {
 };
 
 // Places each region's ramp and sets its slot's range in `image`: its
-// first and last (or first and colours) where given, or else `colours`
+// first and last (or either and colours) where given, or else `colours`
 // entries (16 unless said) that no effect uses, the highest such run. A
 // slot with no direction given turns up. Throws InputError at the cycle's
 // place for a ramp that does not fit.

@@ -154,6 +154,8 @@ TEST_F(CycleRegion, NotesSayWhatARampTookAndWhenItCannotShowMotion) {
          " turns a ramp of 2 entries (254 to 255) over 6,400 pixels of " + path("photo.png") + "; 245" + rest, 0},
         {"region = [0, 0, 320, 200]\nfirst = 100\nlast = 103\ndirection = \"down\"\n",
          " turns a ramp of 4 entries (100 to 103) over 64,000 pixels of " + path("photo.png") + "; 243" + rest, 1},
+        {"region = [0, 0, 320, 200]\nlast = 103\ncolours = 4\n",
+         " turns a ramp of 4 entries (100 to 103) over 64,000 pixels of " + path("photo.png") + "; 243" + rest, 0},
     };
     for (const Case& c : cases) {
         CommandRun run;
@@ -225,6 +227,7 @@ TEST_F(CycleRegion, KeysItCannotUseAreRefusedAtTheirLine) {
         {"hue = [90, 150]\ncolours = 8\nfirst = 10\nlast = 20\n",
          "line 4, column 1: cycle slot 3 gives colours = 8 but first to last holds 11"},
         {"hue = [90, 150]\nfirst = 250\n", "the ramp of cycle slot 3 passes entry 255 (16 entries from 250)"},
+        {"hue = [90, 150]\nlast = 10\n", "the ramp of cycle slot 3 would start below entry 0 (16 entries up to 10)"},
         {"hue = [90, 150]\ncolours = 255\n", "no run of 255 entries is left free for the ramp of cycle slot 3"},
         {"mask = \"water.png\"\n", "cycle.3.mask: "},
         {"mask = \"manifest.toml\"\n", "manifest.toml: not a PNG, JPEG, BMP, GIF or ILBM picture"},
