@@ -188,7 +188,7 @@ BuildResult buildProject(const Manifest& m, const InputSource& inputs, const std
     // The picture last of the inputs, so that it keeps clear of the entries
     // the script and the cycling use.
     std::vector<CycleRamp> ramps;
-    convert(manifestName, [&] { ramps = placeCycleRamps(m, image); });
+    convert(manifestName, [&] { ramps = placeCycleRamps(m, manifestName, image, result.notes); });
     const std::vector<ColourUse> uses = effectColours(image);
     const EntrySet effects = effectEntries(m, uses);
     EntrySet cycledOnPurpose = rampEntries(ramps);

@@ -34,7 +34,8 @@ std::string pixels(size_t n) { return thousands(n) + (n == 1 ? " pixel" : " pixe
 
 }  // namespace
 
-std::vector<CycleRamp> placeCycleRamps(const Manifest& m, IntroImage& image) {
+std::vector<CycleRamp> placeCycleRamps(const Manifest& m, const std::string& manifestName, IntroImage& image,
+                                       std::vector<std::string>& notes) {
     std::vector<CycleRamp> ramps;
     // The entries the effects use, the regions' own slots apart.
     IntroImage others = image;
@@ -77,7 +78,16 @@ std::vector<CycleRamp> placeCycleRamps(const Manifest& m, IntroImage& image) {
                 throw InputError(placeOf(m, c), "the ramp of " + slot + " passes entry 255 (" +
                                                     std::to_string(count) + " entries from " +
                                                     std::to_string(*first) + ")");
-            for (unsigned e = *first; e < *first + count; ++e) taken.set(e);
+            EntrySet entries;
+            for (unsigned e = *first; e < *first + count; ++e) entries.set(e);
+            if ((entries & taken).any()) {
+                const std::string place = placeOf(m, c);
+                notes.push_back(manifestName + (place.empty() ? "" : ": " + place) + ": note: the ramp of " + slot +
+                                " takes " + describeEntries(entries & taken) +
+                                ", which other effects also use (entry 0, [palette], the script's colours or "
+                                "another slot's range): they will turn with the ramp");
+            }
+            taken |= entries;
             kCycleFirst.set(image, c.slot, static_cast<uint8_t>(*first));
             kCycleLast.set(image, c.slot, static_cast<uint8_t>(*first + count - 1));
             if (!c.direction) kCycleDirection.set(image, c.slot, 0);

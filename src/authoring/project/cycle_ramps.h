@@ -22,9 +22,11 @@ struct CycleRamp {
 // Places each region's ramp and sets its slot's range in `image`: its
 // first and last (or either and colours) where given, or else `colours`
 // entries (16 unless said) that no effect uses, the highest such run. A
-// slot with no direction given turns up. Throws InputError at the cycle's
-// place for a ramp that does not fit.
-std::vector<CycleRamp> placeCycleRamps(const Manifest& m, IntroImage& image);
+// slot with no direction given turns up. A ramp placed over entries the
+// effects use gets a note in `notes`, naming `manifestName`. Throws
+// InputError at the cycle's place for a ramp that does not fit.
+std::vector<CycleRamp> placeCycleRamps(const Manifest& m, const std::string& manifestName, IntroImage& image,
+                                       std::vector<std::string>& notes);
 
 // Every entry of the ramps.
 EntrySet rampEntries(const std::vector<CycleRamp>& ramps);

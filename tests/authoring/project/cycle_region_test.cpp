@@ -166,6 +166,17 @@ TEST_F(CycleRegion, NotesSayWhatARampTookAndWhenItCannotShowMotion) {
         EXPECT_EQ(notes[1], path("manifest.toml") + ": line 4, column 1: note: cycling slot 3" + c.note);
         EXPECT_EQ(kCycleDirection.get(*image, 3), c.direction) << c.keys;
     }
+    // A ramp placed over the text's entries turns them too.
+    {
+        write("script.txt", "[Ti 1,16]Hello\n");
+        CommandRun overText;
+        ASSERT_TRUE(build("script = \"script.txt\"\n" + head() + "region = [0, 0, 320, 20]\nfirst = 40\nlast = 59\n",
+                          &overText));
+        EXPECT_NE(overText.err.find("manifest.toml: line 5, column 1: note: the ramp of cycle slot 3 takes entries 40 to "
+                                    "47, which other effects also use"),
+                  std::string::npos)
+            << overText.err;
+    }
     // Two entries hold two shades at most: too few to move.
     CommandRun run;
     build(head() + "region = [0, 0, 320, 20]\ncolours = 2\n", &run);
