@@ -164,6 +164,10 @@ DecodedPicture decodePicture(std::span<const uint8_t> file) {
 ImportedPicture importPicture(const DecodedPicture& picture, const PictureOptions& options) {
     ImportedPicture out;
     if (const std::optional<IndexedPicture>& indexed = picture.indexed) {
+        requirePictureLimits(indexed->width, indexed->height);
+        if (indexed->indices.size() != indexed->width * indexed->height || indexed->palette.size() > 256)
+            throw InputError("", "the picture's indices do not fill " + std::to_string(indexed->width) + " x " +
+                                     std::to_string(indexed->height) + " or its palette holds more than 256 colours");
         if (indexed->width == kPictureWidth && indexed->height == kPictureHeight) {
             out.indexed = true;
             out.width = indexed->width;

@@ -18,7 +18,7 @@ struct IndexedPicture {
     std::vector<Rgb8> palette;     // at most 256 entries
     std::vector<uint8_t> indices;  // width x height, top row first
     std::vector<std::string> warnings;
-    std::vector<PictureCycle> cycles;  // its colour ranges, in the file's order
+    std::vector<PictureCycle> cycles = {};  // its colour ranges, in the file's order
 };
 
 // Throws InputError for a picture past kMaxPictureSide or kMaxPicturePixels

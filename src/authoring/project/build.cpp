@@ -150,11 +150,11 @@ std::string keyOfField(const std::string& field) {
 
 // A broken limit of the image as the manifest says it: "band.y = 300,
 // allowed 1-165", "cycle.2 first and last = 7, ...".
-std::string findingText(const LimitViolation& v, const std::string& key) {
-    std::string text = inManifestTerms(v.message());
-    if (key.starts_with("cycle.") && text.starts_with("CycleTable slot "))
-        text.replace(0, text.find(' ', 16), key);
-    return text;
+std::string findingText(LimitViolation v, const std::string& key) {
+    if (settingOfField(v.field)) v.field = key;
+    else if (key.starts_with("cycle.")) v.field.replace(0, v.field.find(' ', 16), key);
+    v.allowed = inManifestTerms(v.allowed);
+    return v.message();
 }
 
 void putPatch(const Patch& p, IntroImage& image) {

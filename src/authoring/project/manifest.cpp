@@ -378,4 +378,15 @@ Manifest parseManifest(const std::string& text, const std::string& directory) {
     return m;
 }
 
+Manifest readManifest(const std::string& text, const std::string& file, const std::string& directory) {
+    Manifest m;
+    try {
+        m = parseManifest(text, directory);
+    } catch (const InputError& e) {
+        throw ProjectError(file + ": " + e.what());
+    }
+    m.file = file;
+    return m;
+}
+
 }  // namespace intro::authoring

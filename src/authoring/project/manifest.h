@@ -4,10 +4,8 @@
 //
 //   script = "script.txt"                  # UTF-8 text
 //   banner = "Thanks for watching"         # up to 64 characters, code page 437
-//   [startup]
-//   entry_effect = "slide-left"            # or a number 0-3
-//   show_transition = "rows-outward"       # or 0-9
-//   exit_transition = "fade-out"           # or 0-10
+//   [startup]                              # and [band], [text]: the settings of
+//   entry_effect = "slide-left"            # one image field each (settings.h)
 //   [[cycle]]                              # one table per slot that changes
 //   slot = 0                               # 0-15; without it, its place in the list
 //   first = 245                            # and last, delay
@@ -15,13 +13,9 @@
 //   region = [0, 120, 320, 200]            # or mask, hue, lightness: what it animates
 //                                          # in the picture (cycle_region.h)
 //   [band]
-//   y = 80                                 # and top, bottom, clip_left, clip_right
-//   motion = "still"                       # "down", "up", "still" or a number
 //   backdrop = 0.5                         # darkens the rows it can cover; and
 //                                          # backdrop_colour: tints them instead
 //   [text]
-//   speed = 4                              # pixels a frame: 2, 4 or 8
-//   font_slot = 0                          # and double_height = true/false
 //   mask_colours = [277]                   # up to eight; the rest stay 277 (none)
 //   [fonts]
 //   slot3 = "font.psf"                     # .psf or .png sheet, slots 3 to 6
@@ -122,6 +116,11 @@ struct Manifest {
 // Throws InputError with the line and column of what it cannot use.
 // `directory`: the folder the inputs' names are in ("" for none).
 Manifest parseManifest(const std::string& text, const std::string& directory);
+
+// The manifest `file` (its name in messages) holds `text`, its inputs
+// named in `directory`. Throws ProjectError naming the file, the line and
+// the column of what it cannot use.
+Manifest readManifest(const std::string& text, const std::string& file, const std::string& directory);
 
 // The known key closest to an unknown one, if one is close enough to be
 // what was meant.
