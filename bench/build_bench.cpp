@@ -12,7 +12,7 @@
 #include <string>
 
 #include "authoring/project/build.h"
-#include "authoring/project/manifest_text.h"
+#include "authoring/project/manifest.h"
 #include "authoring/project/new.h"
 
 namespace {
@@ -26,7 +26,7 @@ std::vector<uint8_t> fileBytes(const fs::path& file) {
 }
 
 void buildEach(benchmark::State& state, const std::string& manifestText, const MemoryInputs& inputs) {
-    const Manifest manifest = manifestFromText(manifestText, "manifest.toml", "");
+    const Manifest manifest = readManifest(manifestText, "manifest.toml", "");
     for (auto _ : state) benchmark::DoNotOptimize(buildProject(manifest, inputs, "manifest.toml"));
 }
 

@@ -7,7 +7,7 @@
 #include "authoring/project/build_report.h"
 #include "authoring/project/check.h"
 #include "authoring/project/extract.h"
-#include "authoring/project/manifest_text.h"
+#include "authoring/project/manifest.h"
 #include "authoring/project/new.h"
 #include "authoring/song/builder.h"
 #include "authoring/studio/json_text.h"
@@ -41,6 +41,13 @@ Finding findingOfLine(const std::string& line) {
         }
     }
     return Finding::of(line.substr(0, fileEnd), place, rest);
+}
+
+// The manifest as introbuild reads its file: within a manifest's limit.
+Manifest manifestOf(std::string_view text, const std::string& name) {
+    if (text.size() > inputLimit(InputKind::Manifest))
+        throw ProjectError(name + ": " + tooLargeReason(InputKind::Manifest));
+    return readManifest(std::string(text), name, "");
 }
 
 bool isNote(const std::string& line) { return line.find(": note: ") != std::string::npos; }
@@ -100,7 +107,7 @@ void Studio::addPicture(const std::string& name, size_t width, size_t height, st
 Answer Studio::build(std::string_view manifest, const BuildOptions& o) const {
     BuildResult result;
     try {
-        const Manifest m = manifestFromText(manifest, o.manifestName, "");
+        const Manifest m = manifestOf(manifest, o.manifestName);
         result = buildProject(m, inputs_, o.manifestName);
     } catch (const ProjectError& e) {
         return refusal(e.what(), "\"image\":null,\"budget\":\"\",");
@@ -124,7 +131,7 @@ Answer Studio::build(std::string_view manifest, const BuildOptions& o) const {
 Answer Studio::check(std::string_view manifest, const std::string& manifestName) const {
     CheckReport report;
     try {
-        report = checkProject(manifestFromText(manifest, manifestName, ""), inputs_, manifestName);
+        report = checkProject(manifestOf(manifest, manifestName), inputs_, manifestName);
     } catch (const ProjectError& e) {
         return refusal(e.what());
     }
