@@ -2,6 +2,7 @@
 
 #include "host/cli/command_line.h"
 #include "host/cli/options.h"
+#include "host/record/record_preflight.h"
 
 namespace host::record {
 
@@ -50,6 +51,7 @@ void checkRecordOptions(const Options& o) {
     if (!recordingBuiltIn())
         usage("--record is not built in: FFmpeg's libraries were missing when introplay was built");
     recordSettingsFor(r);  // the format and the size
+    refuseEmptyRecording(o);
 }
 
 RecordSettings recordSettingsFor(const RecordOptions& o) {

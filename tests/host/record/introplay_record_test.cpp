@@ -192,6 +192,13 @@ TEST_F(IntroplayRecordTest, ARecordingThatCannotBeMadeIsRefusedBeforeTheRun) {
         {"--until 1 --record out.wav.mkv --wav out.wav.mkv", "same file"},
         {"--record run.mp4", "--key-at or --until"},
         {"--check --record run.mp4", "--check"},
+        // Nothing to record: no file of no picture, in any format.
+        {"--until 0 --record run.mp4", "nothing to record"},
+        {"--until 0 --record run.webm", "nothing to record"},
+        {"--until 0 --record run.mkv", "nothing to record"},
+        {"--until 0 --record run.gif", "nothing to record"},
+        {"--until 0.004 --record run.gif", "nothing to record"},
+        {"--until 0 --record run.png", "nothing to record"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

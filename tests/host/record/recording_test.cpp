@@ -105,6 +105,36 @@ TEST_F(RecordingTest, LossyVideoComesCloseAndItsSoundLinesUp) {
     }
 }
 
+// Every video format stamps frame n at n refreshes of the display from 0,
+// the pictures and the sound on one clock (an encoder's delay, Opus's
+// pre-skip, is the container's business, not the pictures'), so that a seek
+// to a moment shows the frame of that moment; the animated pictures start at
+// 0 too.
+TEST_F(RecordingTest, FrameNIsStampedNRefreshesFromTheStart) {
+    const double refresh = double(rec::kDisplayRate.den) / double(rec::kDisplayRate.num);
+    for (const char* name : {"run.mp4", "run.webm", "run.mkv", "run.gif", "run.png"}) {
+        SCOPED_TRACE(name);
+        const auto s = settings(name, {320, 240});
+        const RecordedRun run = recordShowcase(s, kKeyNs);
+        const bool video = rec::isVideo(s.format);
+        size_t index = 0;
+        const DecodedMedia media = decodeMedia(s.file, [&](const DecodedPicture& p) {
+            if (index == 0) {
+                EXPECT_EQ(p.seconds, 0.0);
+            }
+            if (video) {
+                ASSERT_NEAR(p.seconds, double(index) * refresh, refresh / 2) << index;
+            }
+            ++index;
+        });
+        EXPECT_GT(media.pictures, 100u);
+        if (video) {
+            EXPECT_EQ(media.pictures, rec::unitsCeil(run.endNs, rec::kDisplayRate));
+        }
+        fs::remove(s.file);
+    }
+}
+
 // GIF and APNG: each frame is the picture the display shows at its instant
 // (GIF in its palette, APNG exactly as the sharp scaler draws it), held for
 // the format's minimum, and the whole lasts as long as the run.

@@ -35,6 +35,8 @@ class MediaFile {
 
     AtomicOutput& output() { return output_; }
     AVFormatContext& context() { return *format_; }
+    // libavformat's name for the container ("mp4", "webm", ...).
+    const char* muxerName() const { return format_->oformat->name; }
     // The target, for messages.
     const std::string& name() const { return name_; }
 

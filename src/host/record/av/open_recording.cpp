@@ -7,6 +7,7 @@
 #include "host/record/av/sound_track.h"
 #include "host/record/av/video_track.h"
 #include "host/record/frame_timing.h"
+#include "host/record/record_preflight.h"
 #include "host/record/recording.h"
 #include "host/record/worker.h"
 
@@ -39,7 +40,7 @@ bool samePicture(const pc::Frame& a, const pc::Frame& b) {
 class VideoRecording : public Recording {
    public:
     explicit VideoRecording(const RecordSettings& s)
-        : rate_(s.fps ? Rate{*s.fps, 1} : kDisplayRate),
+        : rate_(recordTimeBase(s.format, s.fps)),
           file_(s.file, muxerFor(s.format)),
           video_(file_, s.format, s.size, rate_),
           sound_(file_, s.format),
@@ -65,6 +66,8 @@ class VideoRecording : public Recording {
     void finish(uint64_t endNs) override {
         if (!timing_.started()) cannotWrite(file_.name(), "no picture was recorded");
         const auto frames = timing_.finish(endNs);
+        // A file of no frame is no video: a player shows nothing, or fails.
+        if (frames.end == 0) cannotWrite(file_.name(), "no picture was recorded");
         if (frames.count() > 0) video_.show(held_, frames.first, frames.count());
         video_.finish(frames.end);
         // The sound lasts as long as the frames.
@@ -93,7 +96,7 @@ class AnimationRecording : public Recording {
         : gif_(s.format == RecordFormat::Gif),
           // Browsers show a GIF frame for 2/100 s at least, and stretch
           // shorter delays; they take 10 ms or less as 100 ms in either format.
-          unit_(gif_ ? Rate{100, 1} : Rate{1000, 1}),
+          unit_(recordTimeBase(s.format, s.fps)),
           timing_(unit_,
                   std::max<uint64_t>(
                       gif_ ? 2 : 11,
@@ -115,9 +118,9 @@ class AnimationRecording : public Recording {
     void addSound(uint64_t, std::span<const int16_t>) override {}
 
     void finish(uint64_t endNs) override {
-        if (!timing_.started()) cannotWrite(file_.name(), "no picture was recorded");
-        showHeld(endNs);
         const uint64_t length = timing_.lengthAt(endNs);
+        if (length == 0) cannotWrite(file_.name(), "no picture was recorded");
+        showHeld(endNs);
         if (gif_)
             gifTrack_->finish(length);
         else

@@ -1,0 +1,31 @@
+// What is checked of a recording before its run starts, so that a recording
+// that cannot be useful fails at once, in one line, with no file written:
+// one that would hold no picture at all, and one the disk has no room for.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "host/record/frame_timing.h"
+#include "host/record/record_format.h"
+
+namespace host {
+struct Options;
+}
+
+namespace host::record {
+
+// The units a recording's frames are timed in: the frame rate for video
+// (--fps, or the display's), hundredths for GIF and milliseconds for APNG.
+Rate recordTimeBase(RecordFormat format, const std::optional<int>& fps);
+
+// Whether a recording that lasts lengthNs holds no frame: video has one at
+// every instant before the end, the animated pictures one lasting at least
+// their unit.
+bool holdsNoPicture(RecordFormat format, const std::optional<int>& fps, uint64_t lengthNs);
+
+// Refuses (UsageError) a recording that would hold no picture, such as one
+// cut off by --until 0. The options are those of a run with --record.
+void refuseEmptyRecording(const Options& options);
+
+}  // namespace host::record
