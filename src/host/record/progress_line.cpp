@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "host/record/picture_area.h"
 #include "host/record/record_options.h"
 
 namespace host::record {
@@ -81,8 +82,11 @@ uint64_t expectedRunNs(const Options& o) {
 
 std::unique_ptr<ProgressLine> progressOnTerminal(const Options& o) {
     if (!o.record.file || !::isatty(STDERR_FILENO)) return nullptr;
-    return std::make_unique<ProgressLine>(std::cerr, o.record.file->filename().string(),
-                                          expectedRunNs(o));
+    const RecordSettings s = recordSettingsFor(o.record);
+    const std::string fit = pictureFitText(s.size, s.format, s.stretch);
+    return std::make_unique<ProgressLine>(
+        std::cerr, o.record.file->filename().string() + (fit.empty() ? "" : " (" + fit + ")"),
+        expectedRunNs(o));
 }
 
 }  // namespace host::record

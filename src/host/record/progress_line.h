@@ -5,9 +5,10 @@
 //
 //     introplay: intro.mp4  42 %  25.3 s of 60.0  4.4 x real time  8 s left
 //
-// and at the end the same line once more, for the whole run. Nothing when
-// standard error is not a terminal (a log file, a pipe), so scripts see only
-// what they saw before.
+// with how the picture fills a frame of another shape after the name
+// ("intro.mp4 (4:3 pillarboxed in 1920x1080)"), and at the end the same line
+// once more, for the whole run. Nothing when standard error is not a
+// terminal (a log file, a pipe), so scripts see only what they saw before.
 #pragma once
 
 #include <chrono>

@@ -57,6 +57,10 @@ bool isVideo(RecordFormat format) {
            format == RecordFormat::Mkv;
 }
 
+bool isSubsampled(RecordFormat format) {
+    return format == RecordFormat::Mp4 || format == RecordFormat::WebM;
+}
+
 Size parseRecordSize(const std::string& text, RecordFormat format) {
     const auto fail = [&](const std::string& why) -> UsageError {
         return UsageError("introplay: --record-size " + text + ": " + why);
@@ -69,8 +73,7 @@ Size parseRecordSize(const std::string& text, RecordFormat format) {
     if (*width < kMinSide || *width > kMaxWidth || *height < kMinSide || *height > kMaxHeight)
         throw fail("the size is " + std::to_string(kMinSide) + " to " + std::to_string(kMaxWidth) +
                    " by " + std::to_string(kMinSide) + " to " + std::to_string(kMaxHeight));
-    const bool subsampled = format == RecordFormat::Mp4 || format == RecordFormat::WebM;
-    if (subsampled && (*width % 2 != 0 || *height % 2 != 0))
+    if (isSubsampled(format) && (*width % 2 != 0 || *height % 2 != 0))
         throw fail("width and height must be even for " +
                    std::string(format == RecordFormat::Mp4 ? "MP4" : "WebM") + " video");
     return {*width, *height};

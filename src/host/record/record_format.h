@@ -32,5 +32,7 @@ Size defaultRecordSize(RecordFormat format);
 Size parseRecordSize(const std::string& text, RecordFormat format);
 
 bool isVideo(RecordFormat format);  // a video file with sound (not GIF or APNG)
+// Its colour is subsampled 4:2:0 (MP4, WebM): the picture's sides are even.
+bool isSubsampled(RecordFormat format);
 
 }  // namespace host::record

@@ -25,8 +25,16 @@ void declareRecordOptions(cli::Command& c, RecordOptions& o) {
              o.file);
     c.option("--record-size", "WxH",
              "the recording's picture size (1440x1080 for video, 640x480 for GIF and APNG); "
-             "both screens fill it",
+             "both screens fill it at 4:3, centred on black when its shape is another",
              o.size);
+    c.option("--record-fit", "keep|stretch",
+             "keep the picture 4:3 in a frame of another shape, on black bars (keep, unless "
+             "given), or stretch it to fill the frame",
+             [&o](const std::string& v) {
+                 if (v != "keep" && v != "stretch")
+                     usage("--record-fit: " + v + ": expected keep or stretch");
+                 o.stretch = v == "stretch";
+             });
     c.option("--fps", "N",
              "video frames a second (the display's own 70.086 unless given); GIF and APNG "
              "at most N frames a second",
@@ -44,8 +52,8 @@ void declareRecordOptions(cli::Command& c, RecordOptions& o) {
 void checkRecordOptions(const Options& o) {
     const RecordOptions& r = o.record;
     if (!r.file) {
-        if (r.size || r.fps || r.tailNs)
-            usage("--record-size, --fps and --record-tail go with --record");
+        if (r.size || r.stretch || r.fps || r.tailNs)
+            usage("--record-size, --record-fit, --fps and --record-tail go with --record");
         return;
     }
     if (!recordingBuiltIn())
@@ -59,6 +67,7 @@ RecordSettings recordSettingsFor(const RecordOptions& o) {
     s.file = o.file.value_or(std::filesystem::path());
     s.format = recordFormatFor(s.file);
     s.size = o.size ? parseRecordSize(*o.size, s.format) : defaultRecordSize(s.format);
+    s.stretch = o.stretch.value_or(false);
     s.fps = o.fps;
     s.tailNs = o.tailNs.value_or(kDefaultTailNs);
     return s;

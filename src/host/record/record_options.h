@@ -24,6 +24,7 @@ struct RecordOptions {
     std::optional<std::string> size;            // --record-size WxH, checked with the format
     std::optional<int> fps;                     // --fps N
     std::optional<uint64_t> tailNs;             // --record-tail SECONDS
+    std::optional<bool> stretch;                // --record-fit keep|stretch
 };
 
 namespace record {
@@ -35,13 +36,15 @@ inline constexpr uint64_t kDefaultTailNs = 2'000'000'000;
 struct RecordSettings {
     std::filesystem::path file;
     RecordFormat format = RecordFormat::Mp4;
-    Size size;               // the picture's size; both screens fill it
+    Size size;               // the frame's size; both screens fill one 4:3 area of it
+    bool stretch = false;    // the picture fills the frame whatever its shape
     std::optional<int> fps;  // video: frames a second instead of the display's
                              // rate; GIF and APNG: at most that many
     uint64_t tailNs = kDefaultTailNs;
 };
 
-// Declares --record, --record-size, --fps and --record-tail into `into`.
+// Declares --record, --record-size, --record-fit, --fps and --record-tail
+// into `into`.
 void declareRecordOptions(cli::Command& command, RecordOptions& into);
 
 // The checks of a parsed command line that concern recording: a format for

@@ -175,6 +175,53 @@ TEST_F(IntroplayRecordTest, AGifHoldsTheScreenshotsOfItsInstants) {
     EXPECT_NEAR(media.duration, 1.5, 0.01);
 }
 
+// The sizes people pick for uploads keep the picture 4:3 on black bars, as
+// ffprobe and a player see the file: square pixels, the frame the size
+// asked for, and in it the screenshot of the same moment scaled into its
+// area; --record-fit stretch fills the frame.
+TEST_F(IntroplayRecordTest, UploadSizesKeepThePicture4By3) {
+    const struct {
+        const char* options;
+        int width, height;
+        int x, y, areaWidth, areaHeight;
+        const char* says;  // on the progress line
+    } cases[] = {
+        {"--record-size 1920x1080", 1920, 1080, 240, 0, 1440, 1080, "4:3 pillarboxed in 1920x1080"},
+        {"--record-size 1280x720", 1280, 720, 160, 0, 960, 720, "4:3 pillarboxed in 1280x720"},
+        {"--record-size 1080x1080", 1080, 1080, 0, 134, 1080, 810, "4:3 letterboxed in 1080x1080"},
+        {"--record-size 1280x720 --record-fit stretch", 1280, 720, 0, 0, 1280, 720,
+         "stretched to 1280x720"},
+    };
+    const uint64_t n = 205;  // the picture, complete
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const Result r = shell("script -qec \"'" INTRO_BINARY_DIR "/introplay' '" + kShowcase +
+                               "' --headless --until 3 --record run.mp4 " + c.options +
+                               " --screenshot " + secondsOf(frameNs(n)) + ":shot.png\" /dev/null");
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find(std::string("run.mp4 (") + c.says + ")"), std::string::npos) << r.out;
+        const Result probe = shell(
+            "ffprobe -v error -select_streams v -show_entries "
+            "stream=width,height,sample_aspect_ratio -of csv=p=0 run.mp4");
+        EXPECT_EQ(probe.out, std::to_string(c.width) + "," + std::to_string(c.height) + ",1:1\n");
+        const auto png = test_png::readPng(path("shot.png").string());
+        ASSERT_TRUE(png.ok);
+        std::vector<uint32_t> expected(static_cast<size_t>(c.width) * c.height, 0);
+        const auto inside = record_test::sharpScaled(pictureOf(png), c.areaWidth, c.areaHeight);
+        for (int y = 0; y < c.areaHeight; ++y)
+            std::copy_n(inside.begin() + y * c.areaWidth, c.areaWidth,
+                        expected.begin() + (c.y + y) * c.width + c.x);
+        const auto yuv = record_test::toYuv420(expected, c.width, c.height);
+        uint64_t index = 0;
+        record_test::decodeMedia(path("run.mp4"), [&](const record_test::DecodedPicture& p) {
+            if (index++ == n) {
+                EXPECT_GE(record_test::psnr(yuv, p.yuv), 40.0);
+            }
+        });
+        EXPECT_GT(index, n);
+    }
+}
+
 // What cannot be recorded is refused before the run, in one line, leaving
 // no file: the run's other outputs are not written either.
 TEST_F(IntroplayRecordTest, ARecordingThatCannotBeMadeIsRefusedBeforeTheRun) {

@@ -14,10 +14,19 @@ namespace {
 constexpr size_t kHeaderBytes = 13;  // signature and screen descriptor, no global table
 constexpr size_t kControlBytes = 8;  // the graphic control extension before the image
 
+// The entry nearest black, for a table with no room for black itself.
+uint8_t darkest(const std::array<uint32_t, 256>& palette) {
+    const auto level = [](uint32_t c) { return (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF); };
+    return static_cast<uint8_t>(
+        std::min_element(palette.begin(), palette.end(),
+                         [&](uint32_t a, uint32_t b) { return level(a) < level(b); }) -
+        palette.begin());
+}
+
 }  // namespace
 
-GifTrack::GifTrack(MediaFile& file, Size size)
-    : file_(file), size_(size), packet_(allocPacket(file.name())) {
+GifTrack::GifTrack(MediaFile& file, Size size, PictureArea area)
+    : file_(file), size_(size), area_(area), packet_(allocPacket(file.name())) {
     stream_ = avformat_new_stream(&file.context(), nullptr);
     if (!stream_) cannotWrite(file.name(), "out of memory");
     AVCodecParameters& p = *stream_->codecpar;
@@ -33,8 +42,8 @@ bool GifTrack::show(const IndexedPicture& picture, uint64_t instant) {
     const Size source{picture.width, picture.height};
     const auto sw = static_cast<size_t>(source.width);
     if (source != source_) {
-        columns_ = nearestTaps(picture.width, size_.width);
-        rows_ = nearestTaps(picture.height, size_.height);
+        columns_ = nearestTaps(picture.width, area_.size.width);
+        rows_ = nearestTaps(picture.height, area_.size.height);
         source_ = source;
         // Nothing of this screen is shown yet: every pixel differs.
         shown_.assign(sw * static_cast<size_t>(source.height), 0xFF000000);
@@ -82,7 +91,7 @@ bool GifTrack::show(const IndexedPicture& picture, uint64_t instant) {
 }
 
 void GifTrack::encodeBox(const IndexedPicture& picture, const Box& box, uint64_t instant) {
-    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    const int boxWidth = box.x1 - box.x0, boxHeight = box.y1 - box.y0;
     const auto sw = static_cast<size_t>(picture.width);
     // The source pixels the box is drawn from: rows r0 to r1, columns c0 to c1.
     const int r0 = rows_[static_cast<size_t>(box.y0)], r1 = rows_[static_cast<size_t>(box.y1 - 1)];
@@ -127,17 +136,47 @@ void GifTrack::encodeBox(const IndexedPicture& picture, const Box& box, uint64_t
         ++clear;
     const auto clearIndex = static_cast<uint8_t>(colours);
     if (transparent) palette[static_cast<size_t>(colours)] = clear;
-    const int entries = colours + (transparent ? 1 : 0);
+    int entries = colours + (transparent ? 1 : 0);
+
+    // The first frame of a picture on bars is the whole screen, the bars
+    // black in it (the first has nothing to be transparent over); every
+    // other frame is its box, where it lies on the screen.
+    const bool bars = !any_ && area_.size != size_;
+    int x0 = area_.x + box.x0, y0 = area_.y + box.y0, w = boxWidth, h = boxHeight;
+    uint8_t black = 0;
+    if (bars) {
+        x0 = y0 = 0;
+        w = size_.width;
+        h = size_.height;
+        const auto found = static_cast<int>(
+            std::find(palette.begin(), palette.begin() + colours, 0u) - palette.begin());
+        if (found < colours) {
+            black = static_cast<uint8_t>(found);
+        } else if (colours < 256) {
+            black = static_cast<uint8_t>(colours);
+            palette[static_cast<size_t>(colours++)] = 0;
+            entries = colours;
+        } else {
+            black = darkest(palette);
+        }
+    }
+    const int ox = area_.x + box.x0 - x0, oy = area_.y + box.y0 - y0;  // the box in the frame
 
     // Each source row in the frame's terms, then widened into the rows it shows on.
     FramePtr frame = allocVideoFrame(AV_PIX_FMT_PAL8, w, h, file_.name());
+    if (bars) {
+        for (int y = 0; y < h; ++y)
+            std::memset(frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0], black,
+                        static_cast<size_t>(w));
+    }
     std::vector<uint8_t> coded(static_cast<size_t>(c1 - c0 + 1));
     int codedRow = -1;
-    for (int y = 0; y < h; ++y) {
-        uint8_t* out = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
+    for (int y = 0; y < boxHeight; ++y) {
+        uint8_t* out =
+            frame->data[0] + static_cast<ptrdiff_t>(oy + y) * frame->linesize[0] + ox;
         const int r = rows_[static_cast<size_t>(box.y0 + y)];
         if (r == codedRow) {
-            std::memcpy(out, out - frame->linesize[0], static_cast<size_t>(w));
+            std::memcpy(out, out - frame->linesize[0], static_cast<size_t>(boxWidth));
             continue;
         }
         codedRow = r;
@@ -156,7 +195,7 @@ void GifTrack::encodeBox(const IndexedPicture& picture, const Box& box, uint64_t
                     palette.begin());
             }
         }
-        for (int x = 0; x < w; ++x)
+        for (int x = 0; x < boxWidth; ++x)
             out[x] = coded[static_cast<size_t>(columns_[static_cast<size_t>(box.x0 + x)] - c0)];
     }
     auto* framePalette = reinterpret_cast<uint32_t*>(frame->data[1]);
@@ -187,10 +226,10 @@ void GifTrack::encodeBox(const IndexedPicture& picture, const Box& box, uint64_t
     if (size < image + 10 || data[kHeaderBytes] != 0x21 || data[kHeaderBytes + 1] != 0xF9 ||
         data[image] != 0x2C || !(data[image + 9] & 0x80))
         cannotWrite(file_.name(), "unexpected GIF encoder output");
-    data[image + 1] = static_cast<uint8_t>(box.x0);
-    data[image + 2] = static_cast<uint8_t>(box.x0 >> 8);
-    data[image + 3] = static_cast<uint8_t>(box.y0);
-    data[image + 4] = static_cast<uint8_t>(box.y0 >> 8);
+    data[image + 1] = static_cast<uint8_t>(x0);
+    data[image + 2] = static_cast<uint8_t>(x0 >> 8);
+    data[image + 3] = static_cast<uint8_t>(y0);
+    data[image + 4] = static_cast<uint8_t>(y0 >> 8);
     if (transparent) {
         // The transparent entry, in the table as the encoder wrote it.
         const size_t table = image + 10, count = size_t{2} << (data[image + 9] & 7);

@@ -42,7 +42,7 @@ class VideoRecording : public Recording {
     explicit VideoRecording(const RecordSettings& s)
         : rate_(recordTimeBase(s.format, s.fps)),
           file_(s.file, muxerFor(s.format)),
-          video_(file_, s.format, s.size, rate_),
+          video_(file_, s.format, s.size, pictureArea(s.size, s.format, s.stretch), rate_),
           sound_(file_, s.format),
           timing_(rate_) {
         // MP4: the index up front, so that a browser plays while it loads.
@@ -103,9 +103,10 @@ class AnimationRecording : public Recording {
                       s.fps ? unitsCeil(1'000'000'000 / static_cast<uint64_t>(*s.fps), unit_) : 0)),
           file_(s.file, muxerFor(s.format)) {
         if (gif_)
-            gifTrack_.emplace(file_, s.size);
+            gifTrack_.emplace(file_, s.size, pictureArea(s.size, s.format, s.stretch));
         else
-            apngTrack_.emplace(file_, s.format, s.size, unit_);
+            apngTrack_.emplace(file_, s.format, s.size, pictureArea(s.size, s.format, s.stretch),
+                               unit_);
         file_.begin(gif_ ? "" : "plays=0");
     }
 

@@ -76,15 +76,36 @@ CodecContextPtr openVideoEncoder(const std::string& name, RecordFormat format, S
 
 }  // namespace
 
-VideoTrack::VideoTrack(MediaFile& file, RecordFormat format, Size size, Rate timeBase)
+VideoTrack::VideoTrack(MediaFile& file, RecordFormat format, Size size, PictureArea area,
+                       Rate timeBase)
     : file_(file),
       size_(size),
+      area_(area),
       timeBase_(timeBase),
       stream_(file, openVideoEncoder(file.name(), format, size, timeBase)),
       frame_(allocVideoFrame(stream_.encoder().pix_fmt, size.width, size.height, file.name())),
       encoding_(kFramesWaiting) {
     if (frame_->format == AV_PIX_FMT_RGB24)
-        rgb_.assign(static_cast<size_t>(size.width) * static_cast<size_t>(size.height), 0);
+        rgb_.assign(static_cast<size_t>(area.size.width) * static_cast<size_t>(area.size.height), 0);
+    fillBlack();
+}
+
+// The whole frame black, once: the picture is drawn over its area, and
+// the bars around it stay as they are (a frame the encoder still holds is
+// copied whole before the next is drawn).
+void VideoTrack::fillBlack() {
+    AVFrame& f = *frame_;
+    const auto fill = [&](int plane, int height, uint8_t value) {
+        std::memset(f.data[plane], value,
+                    static_cast<size_t>(f.linesize[plane]) * static_cast<size_t>(height));
+    };
+    if (f.format == AV_PIX_FMT_YUV420P) {
+        fill(0, size_.height, 16);  // video range
+        fill(1, (size_.height + 1) / 2, 128);
+        fill(2, (size_.height + 1) / 2, 128);
+    } else {
+        fill(0, size_.height, 0);
+    }
 }
 
 VideoTrack::~VideoTrack() = default;
@@ -97,27 +118,35 @@ void VideoTrack::draw(const pc::Frame& picture) {
     source_ = source;
     AVFrame& f = *frame_;
     switch (f.format) {
-        case AV_PIX_FMT_YUV420P:
-            if (fresh) yuvScaler_.prepare(source, size_);
-            yuvScaler_.draw(
-                picture,
-                {f.data[0], f.linesize[0], f.data[1], f.linesize[1], f.data[2], f.linesize[2]},
-                false);
+        case AV_PIX_FMT_YUV420P: {
+            if (fresh) yuvScaler_.prepare(source, area_.size);
+            // The area's corners are even: its chroma starts at half of them.
+            const auto at = [&](int plane, int x, int y) {
+                return f.data[plane] + static_cast<ptrdiff_t>(y) * f.linesize[plane] + x;
+            };
+            yuvScaler_.draw(picture,
+                            {at(0, area_.x, area_.y), f.linesize[0], at(1, area_.x / 2, area_.y / 2),
+                             f.linesize[1], at(2, area_.x / 2, area_.y / 2), f.linesize[2]},
+                            false);
             return;
+        }
         case AV_PIX_FMT_BGR0:  // 0xRRGGBB in memory order
-            if (fresh) scaler_.prepare(source, size_);
-            scaler_.draw(picture.pixels.data(), f.data[0], f.linesize[0], false);
+            if (fresh) scaler_.prepare(source, area_.size);
+            scaler_.draw(picture.pixels.data(),
+                         f.data[0] + static_cast<ptrdiff_t>(area_.y) * f.linesize[0] + area_.x * 4,
+                         f.linesize[0], false);
             return;
         default: {  // RGB24
-            if (fresh) scaler_.prepare(source, size_);
-            const SharpScaler::Rows rows =
-                scaler_.draw(picture.pixels.data(), reinterpret_cast<uint8_t*>(rgb_.data()),
-                             size_.width * 4, false);
+            if (fresh) scaler_.prepare(source, area_.size);
+            const int width = area_.size.width;
+            const SharpScaler::Rows rows = scaler_.draw(
+                picture.pixels.data(), reinterpret_cast<uint8_t*>(rgb_.data()), width * 4, false);
             for (int y = rows.first; y < rows.end; ++y) {
                 const uint32_t* in =
-                    rgb_.data() + static_cast<size_t>(y) * static_cast<size_t>(size_.width);
-                uint8_t* out = f.data[0] + static_cast<ptrdiff_t>(y) * f.linesize[0];
-                for (int x = 0; x < size_.width; ++x, out += 3) {
+                    rgb_.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+                uint8_t* out = f.data[0] + static_cast<ptrdiff_t>(area_.y + y) * f.linesize[0] +
+                               area_.x * 3;
+                for (int x = 0; x < width; ++x, out += 3) {
                     out[0] = static_cast<uint8_t>(in[x] >> 16);
                     out[1] = static_cast<uint8_t>(in[x] >> 8);
                     out[2] = static_cast<uint8_t>(in[x]);
