@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/record/record_options.h"
+#include "host/sharing_level.h"
 
 namespace host {
 
@@ -35,7 +36,7 @@ struct Options {
     bool fullscreen = false;
     std::optional<int> scale;  // the window's size in multiples of 320 x 240 (1 to 16)
     bool noAspect = false;     // square pixels instead of a 4:3 picture
-    int volume = 50;           // 0 to 100
+    int volume = kDefaultVolume;  // 0 to 100
     bool mute = false;
     bool reload = false;  // play the image file again whenever it changes
     bool verbose =

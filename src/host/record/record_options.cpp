@@ -1,8 +1,12 @@
 #include "host/record/record_options.h"
 
+#include <charconv>
+#include <cstdio>
+
 #include "host/cli/command_line.h"
 #include "host/cli/options.h"
 #include "host/record/record_preflight.h"
+#include "host/sharing_level.h"
 
 namespace host::record {
 
@@ -10,10 +14,32 @@ namespace {
 
 [[noreturn]] void usage(const std::string& message) { throw UsageError("introplay: " + message); }
 
+std::string decibels(double db) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", db);
+    return text;
+}
+
 // Sites ask for 24 to 60; more than the display's 70 only repeats frames.
 constexpr int kMaxFps = 240;
 // Far beyond a hold anyone wants, short of a tail that would dwarf the run.
 constexpr uint64_t kMaxTailNs = 3'600'000'000'000;
+// From near silence to well past where the speaker clips (its raw peak is
+// -4.3 dBFS).
+constexpr double kMinGainDb = -60, kMaxGainDb = 20;
+
+double parseGain(const std::string& text) {
+    // A plain signed decimal: no "inf", "nan" or hexadecimal.
+    const char* begin = text.data() + (text.size() > 1 && text[0] == '+' ? 1 : 0);
+    double db = 0;
+    const auto [end, error] = std::from_chars(begin, text.data() + text.size(), db);
+    const bool plain = text.find_first_not_of("0123456789.+-") == std::string::npos;
+    if (text.empty() || !plain || error != std::errc() || end != text.data() + text.size())
+        usage("--record-gain: " + text + " is not a number of decibels");
+    if (db < kMinGainDb || db > kMaxGainDb)
+        usage("--record-gain: " + text + " dB is out of range (-60 to 20)");
+    return db;
+}
 
 }  // namespace
 
@@ -39,6 +65,11 @@ void declareRecordOptions(cli::Command& c, RecordOptions& o) {
              "video frames a second (the display's own 70.086 unless given); GIF and APNG "
              "at most N frames a second",
              [&o](const std::string& v) { o.fps = parseWhole(v, "--fps", 1, kMaxFps); });
+    c.option("--record-gain", "DB",
+             "the sound's gain in dB over the speaker's own level (" + decibels(kSharingGainDb) +
+                 " for MP4 and WebM, which brings it to -16 LUFS for sharing; 0 for MKV); 0 "
+                 "keeps the speaker's level",
+             [&o](const std::string& v) { o.gainDb = parseGain(v); });
     c.option("--record-tail", "SECONDS",
              "how long the recording holds the final screen after the intro ends (2 unless "
              "given)",
@@ -52,8 +83,10 @@ void declareRecordOptions(cli::Command& c, RecordOptions& o) {
 void checkRecordOptions(const Options& o) {
     const RecordOptions& r = o.record;
     if (!r.file) {
-        if (r.size || r.stretch || r.fps || r.tailNs)
-            usage("--record-size, --record-fit, --fps and --record-tail go with --record");
+        if (r.size || r.stretch || r.fps || r.tailNs || r.gainDb)
+            usage(
+                "--record-size, --record-fit, --fps, --record-tail and --record-gain go with "
+                "--record");
         return;
     }
     if (!recordingBuiltIn())
@@ -70,7 +103,12 @@ RecordSettings recordSettingsFor(const RecordOptions& o) {
     s.stretch = o.stretch.value_or(false);
     s.fps = o.fps;
     s.tailNs = o.tailNs.value_or(kDefaultTailNs);
+    s.gainDb = o.gainDb.value_or(defaultRecordGainDb(s.format));
     return s;
+}
+
+double defaultRecordGainDb(RecordFormat format) {
+    return format == RecordFormat::Mp4 || format == RecordFormat::WebM ? kSharingGainDb : 0;
 }
 
 RecordSettings defaultRecordSettings(const std::filesystem::path& file) {

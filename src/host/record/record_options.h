@@ -25,9 +25,15 @@ struct RecordOptions {
     std::optional<int> fps;                     // --fps N
     std::optional<uint64_t> tailNs;             // --record-tail SECONDS
     std::optional<bool> stretch;                // --record-fit keep|stretch
+    std::optional<double> gainDb;               // --record-gain DB
 };
 
 namespace record {
+
+// The sound's gain unless --record-gain says otherwise: the sharing level
+// (host/sharing_level.h) for MP4 and WebM; MKV, the archive, keeps the
+// speaker's exact samples.
+double defaultRecordGainDb(RecordFormat format);
 
 // How long the final text screen is held after the intro ends, by default.
 inline constexpr uint64_t kDefaultTailNs = 2'000'000'000;
@@ -38,13 +44,14 @@ struct RecordSettings {
     RecordFormat format = RecordFormat::Mp4;
     Size size;               // the frame's size; both screens fill one 4:3 area of it
     bool stretch = false;    // the picture fills the frame whatever its shape
+    double gainDb = 0;       // the sound's gain over the speaker's own level
     std::optional<int> fps;  // video: frames a second instead of the display's
                              // rate; GIF and APNG: at most that many
     uint64_t tailNs = kDefaultTailNs;
 };
 
-// Declares --record, --record-size, --record-fit, --fps and --record-tail
-// into `into`.
+// Declares --record, --record-size, --record-fit, --fps, --record-tail and
+// --record-gain into `into`.
 void declareRecordOptions(cli::Command& command, RecordOptions& into);
 
 // The checks of a parsed command line that concern recording: a format for

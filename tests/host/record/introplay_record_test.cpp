@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include "e2e/e2e_support.h"
@@ -59,8 +60,25 @@ std::vector<int16_t> wavSamples(const std::string& wav) {
     return out;
 }
 
+struct Loudness {
+    double integrated = 0;  // LUFS
+    double truePeak = 0;    // dBTP
+};
+
 class IntroplayRecordTest : public IntroplayTest {
    protected:
+    // ffmpeg's EBU R 128 meter on a file's sound, as a video site measures it.
+    Loudness loudnessOf(const std::string& file) {
+        const Result r = shell("ffmpeg -nostats -hide_banner -i " + file +
+                               " -af ebur128=peak=true -f null - 2>&1 | tail -n 12");
+        const auto value = [&](const char* label) {
+            const size_t at = r.out.find(label);
+            EXPECT_NE(at, std::string::npos) << label << " in " << r.out;
+            return at == std::string::npos ? 0.0
+                                           : std::stod(r.out.substr(at + std::strlen(label)));
+        };
+        return {value("I:"), value("Peak:")};
+    }
     // The showcase with a key at 3.5 s and the options given, screenshots at
     // the instants of these frames, the sound and the events.
     Result runWithShots(const std::string& options, const std::vector<uint64_t>& frames) {
@@ -222,6 +240,25 @@ TEST_F(IntroplayRecordTest, UploadSizesKeepThePicture4By3) {
     }
 }
 
+// The formats for sharing come at -16 LUFS, their true peak under -1 dBTP,
+// whatever the codec does at the square wave's edges; --record-gain 0 keeps
+// the speaker's own level, that of --wav.
+TEST_F(IntroplayRecordTest, SharedRecordingsComeAtTheLoudnessSitesExpect) {
+    const std::string run = "'" + kShowcase + "' --headless --key-at 57 --record-size 320x240 ";
+    ASSERT_EQ(this->run(run + "--wav run.wav --record share.mp4").status, 0);
+    ASSERT_EQ(this->run(run + "--record share.webm").status, 0);
+    ASSERT_EQ(this->run(run + "--record raw.mp4 --record-gain 0").status, 0);
+    ASSERT_EQ(this->run(run + "--record raw.webm --record-gain 0").status, 0);
+    const Loudness speaker = loudnessOf("run.wav");
+    for (const char* file : {"share.mp4", "share.webm"}) {
+        const Loudness l = loudnessOf(file);
+        EXPECT_NEAR(l.integrated, -16.0, 1.0) << file;
+        EXPECT_LE(l.truePeak, -1.0) << file;
+    }
+    for (const char* file : {"raw.mp4", "raw.webm"})
+        EXPECT_NEAR(loudnessOf(file).integrated, speaker.integrated, 0.5) << file;
+}
+
 // What cannot be recorded is refused before the run, in one line, leaving
 // no file: the run's other outputs are not written either.
 TEST_F(IntroplayRecordTest, ARecordingThatCannotBeMadeIsRefusedBeforeTheRun) {
@@ -236,6 +273,9 @@ TEST_F(IntroplayRecordTest, ARecordingThatCannotBeMadeIsRefusedBeforeTheRun) {
         {"--until 1 --record-size 640x480", "go with --record"},
         {"--until 1 --record run.mp4 --fps 0", "--fps"},
         {"--until 1 --record run.mp4 --record-tail -1", "--record-tail"},
+        {"--until 1 --record run.mp4 --record-gain loud", "--record-gain"},
+        {"--until 1 --record run.mp4 --record-gain 30", "out of range"},
+        {"--until 1 --record-gain 0", "go with --record"},
         {"--until 1 --record out.wav.mkv --wav out.wav.mkv", "same file"},
         {"--record run.mp4", "--key-at or --until"},
         {"--check --record run.mp4", "--check"},

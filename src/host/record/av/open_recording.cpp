@@ -10,6 +10,7 @@
 #include "host/record/record_preflight.h"
 #include "host/record/recording.h"
 #include "host/record/worker.h"
+#include "host/sharing_level.h"
 
 namespace host::record {
 
@@ -43,7 +44,7 @@ class VideoRecording : public Recording {
         : rate_(recordTimeBase(s.format, s.fps)),
           file_(s.file, muxerFor(s.format)),
           video_(file_, s.format, s.size, pictureArea(s.size, s.format, s.stretch), rate_),
-          sound_(file_, s.format),
+          sound_(file_, s.format, gainFactor(s.gainDb)),
           timing_(rate_) {
         // MP4: the index up front, so that a browser plays while it loads.
         file_.begin(s.format == RecordFormat::Mp4 ? "movflags=+faststart" : "");
