@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/picture_size.h"
+#include "host/picture/picture_size.h"
 #include "host/record/record_format.h"
 
 namespace host::record {
@@ -21,11 +21,11 @@ struct PictureArea {
 // The area of a `frame`-sized recording in `format`; the whole frame when
 // `stretch`. Its corners fall on even pixels where the format's colour is
 // subsampled (MP4, WebM), so that no chroma sample mixes picture and bar.
-PictureArea pictureArea(Size frame, RecordFormat format, bool stretch);
+PictureArea pictureArea(Size frame, const RecordFormat& format, bool stretch);
 
 // How the picture fills the frame, for the progress line: "" when it fills
 // it at 4:3, else "4:3 pillarboxed in 1920x1080", "4:3 letterboxed in
 // 1080x1080" or "stretched to 1920x1080".
-std::string pictureFitText(Size frame, RecordFormat format, bool stretch);
+std::string pictureFitText(Size frame, const RecordFormat& format, bool stretch);
 
 }  // namespace host::record

@@ -1,6 +1,6 @@
 // What is checked of a recording before its run starts, so that a recording
 // that cannot be useful fails at once, in one line, with no file written:
-// one that would hold no picture at all, and one the disk has no room for.
+// one that would hold no picture at all.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +16,14 @@ struct Options;
 namespace host::record {
 
 // The units a recording's frames are timed in: the frame rate for video
-// (--fps, or the display's), hundredths for GIF and milliseconds for APNG.
-Rate recordTimeBase(RecordFormat format, const std::optional<int>& fps);
+// (--fps, or the display's), the format's delay units for the animated
+// pictures (hundredths for GIF, milliseconds for APNG).
+Rate recordTimeBase(const RecordFormat& format, const std::optional<int>& fps);
 
 // Whether a recording that lasts lengthNs holds no frame: video has one at
 // every instant before the end, the animated pictures one lasting at least
 // their unit.
-bool holdsNoPicture(RecordFormat format, const std::optional<int>& fps, uint64_t lengthNs);
+bool holdsNoPicture(const RecordFormat& format, const std::optional<int>& fps, uint64_t lengthNs);
 
 // Refuses (UsageError) a recording that would hold no picture, such as one
 // cut off by --until 0. The options are those of a run with --record.

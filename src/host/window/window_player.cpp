@@ -4,8 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "host/sharing_level.h"
-#include "host/window/key_map.h"
+#include "host/run/key_map.h"
+#include "host/run/sharing_level.h"
 #include "host/window/screenshot_file.h"
 
 namespace host::window {

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <vector>
 
-#include "host/session.h"
+#include "host/run/session.h"
 #include "host/window/audio_feeder.h"
 #include "host/window/pacer.h"
 #include "host/window/recording_key.h"
@@ -37,7 +37,7 @@ struct WindowStats {
 class WindowPlayer {
    public:
     // `volume` 0 to 100 (50 plays the sound at the level recordings are
-    // shared at, host/sharing_level.h).
+    // shared at, host/run/sharing_level.h).
     WindowPlayer(SdlVideo& video, SdlAudio* audio, int volume, std::ostream& messages);
 
     // What a run needs to be watched by the window: its sound, and each

@@ -39,7 +39,7 @@ class RecordingTest : public ::testing::Test {
     rec::RecordSettings settings(const std::string& name, host::Size size) {
         rec::RecordSettings s;
         s.file = dir_ / name;
-        s.format = rec::recordFormatFor(s.file);
+        s.format = &rec::recordFormatFor(s.file);
         s.size = size;
         s.tailNs = kTailNs;
         return s;
@@ -116,7 +116,7 @@ TEST_F(RecordingTest, FrameNIsStampedNRefreshesFromTheStart) {
         SCOPED_TRACE(name);
         const auto s = settings(name, {320, 240});
         const RecordedRun run = recordShowcase(s, kKeyNs);
-        const bool video = rec::isVideo(s.format);
+        const bool video = s.format->kind == rec::RecordKind::Video;
         size_t index = 0;
         const DecodedMedia media = decodeMedia(s.file, [&](const DecodedPicture& p) {
             if (index == 0) {
@@ -198,8 +198,8 @@ TEST_F(RecordingTest, AFrameOfAnotherShapeKeepsThePicture4By3OnBlack) {
         auto s = settings(c.name, c.frame);
         s.stretch = c.stretch;
         const RecordedRun run = recordShowcase(s, kKeyNs);
-        const bool video = rec::isVideo(s.format);
-        const bool lossy = rec::isSubsampled(s.format);
+        const bool video = s.format->kind == rec::RecordKind::Video;
+        const bool lossy = s.format->subsampled;
         size_t index = 0;
         decodeMedia(s.file, [&](const DecodedPicture& p) {
             ASSERT_EQ(p.width, c.frame.width);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "host/cli/options.h"
-#include "host/record/record_options.h"
-#include "host/sharing_level.h"
+#include "host/record/record_settings.h"
+#include "host/run/sharing_level.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ TEST(WindowOptionsTest, WindowOptionsAndTheirErrors) {
     EXPECT_EQ(plain.volume, 50);
     // The window's default plays at the level a shared recording holds.
     EXPECT_DOUBLE_EQ(host::volumeFactor(plain.volume),
-                     host::gainFactor(host::record::defaultRecordGainDb(host::record::RecordFormat::Mp4)));
+                     host::gainFactor(host::record::defaultRecordGainDb(host::record::recordFormatFor("a.mp4"))));
     EXPECT_EQ(parseOptions({"--volume", "0"}).volume, 0);
     EXPECT_EQ(parseOptions({"--volume", "100"}).volume, 100);
 

@@ -10,27 +10,11 @@
 #include "host/record/record_preflight.h"
 #include "host/record/recording.h"
 #include "host/record/worker.h"
-#include "host/sharing_level.h"
+#include "host/run/sharing_level.h"
 
 namespace host::record {
 
 namespace {
-
-const char* muxerFor(RecordFormat format) {
-    switch (format) {
-        case RecordFormat::Mp4:
-            return "mp4";
-        case RecordFormat::WebM:
-            return "webm";
-        case RecordFormat::Mkv:
-            return "matroska";
-        case RecordFormat::Gif:
-            return "gif";
-        case RecordFormat::Apng:
-            return "apng";
-    }
-    return "";
-}
 
 bool samePicture(const pc::Frame& a, const pc::Frame& b) {
     return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
@@ -41,13 +25,12 @@ bool samePicture(const pc::Frame& a, const pc::Frame& b) {
 class VideoRecording : public Recording {
    public:
     explicit VideoRecording(const RecordSettings& s)
-        : rate_(recordTimeBase(s.format, s.fps)),
-          file_(s.file, muxerFor(s.format)),
-          video_(file_, s.format, s.size, pictureArea(s.size, s.format, s.stretch), rate_),
-          sound_(file_, s.format, gainFactor(s.gainDb)),
+        : rate_(recordTimeBase(*s.format, s.fps)),
+          file_(s.file, std::string(s.format->muxer).c_str()),
+          video_(file_, *s.format, s.size, pictureArea(s.size, *s.format, s.stretch), rate_),
+          sound_(file_, *s.format, gainFactor(s.gainDb)),
           timing_(rate_) {
-        // MP4: the index up front, so that a browser plays while it loads.
-        file_.begin(s.format == RecordFormat::Mp4 ? "movflags=+faststart" : "");
+        file_.begin(std::string(s.format->muxerOptions));
     }
 
     void addPicture(uint64_t timeNs, const pc::Frame& picture) override {
@@ -94,21 +77,19 @@ class VideoRecording : public Recording {
 class AnimationRecording : public Recording {
    public:
     explicit AnimationRecording(const RecordSettings& s)
-        : gif_(s.format == RecordFormat::Gif),
-          // Browsers show a GIF frame for 2/100 s at least, and stretch
-          // shorter delays; they take 10 ms or less as 100 ms in either format.
-          unit_(recordTimeBase(s.format, s.fps)),
+        : paletted_(s.format->pixels == "pal8"),
+          unit_(recordTimeBase(*s.format, s.fps)),
           timing_(unit_,
                   std::max<uint64_t>(
-                      gif_ ? 2 : 11,
+                      static_cast<uint64_t>(s.format->minDelay),
                       s.fps ? unitsCeil(1'000'000'000 / static_cast<uint64_t>(*s.fps), unit_) : 0)),
-          file_(s.file, muxerFor(s.format)) {
-        if (gif_)
-            gifTrack_.emplace(file_, s.size, pictureArea(s.size, s.format, s.stretch));
+          file_(s.file, std::string(s.format->muxer).c_str()) {
+        const PictureArea area = pictureArea(s.size, *s.format, s.stretch);
+        if (paletted_)
+            gifTrack_.emplace(file_, *s.format, s.size, area);
         else
-            apngTrack_.emplace(file_, s.format, s.size, pictureArea(s.size, s.format, s.stretch),
-                               unit_);
-        file_.begin(gif_ ? "" : "plays=0");
+            apngTrack_.emplace(file_, *s.format, s.size, area, unit_);
+        file_.begin(std::string(s.format->muxerOptions));
     }
 
     void addPicture(uint64_t timeNs, const pc::Frame& picture) override {
@@ -123,7 +104,7 @@ class AnimationRecording : public Recording {
         const uint64_t length = timing_.lengthAt(endNs);
         if (length == 0) cannotWrite(file_.name(), "no picture was recorded");
         showHeld(endNs);
-        if (gif_)
+        if (paletted_)
             gifTrack_->finish(length);
         else
             apngTrack_->finish(length);
@@ -137,7 +118,7 @@ class AnimationRecording : public Recording {
         const auto at = timing_.heldShownBefore(beforeNs);
         if (!at) return;
         bool shown = false;
-        if (gif_) {
+        if (paletted_) {
             indexFrame(held_, indexed_);
             shown = gifTrack_->show(indexed_, *at);
         } else if (!samePicture(held_, lastShown_)) {  // none shown yet: lastShown_ is empty
@@ -148,7 +129,7 @@ class AnimationRecording : public Recording {
         if (shown) timing_.shown(*at);
     }
 
-    bool gif_;
+    bool paletted_;  // frames of their own palette (GIF)
     Rate unit_;
     HeldTiming timing_;
     MediaFile file_;
@@ -167,9 +148,13 @@ std::unique_ptr<Recording> openRecording(const RecordSettings& settings) {
     // standard error: a failure reaches the user as one line of ours.
     av_log_set_level(AV_LOG_QUIET);
     // Encoded on a thread of its own, while the run goes on.
-    if (isVideo(settings.format))
-        return std::make_unique<AsyncRecording>(std::make_unique<VideoRecording>(settings));
-    return std::make_unique<AsyncRecording>(std::make_unique<AnimationRecording>(settings));
+    switch (settings.format->kind) {
+        case RecordKind::Video:
+            return std::make_unique<AsyncRecording>(std::make_unique<VideoRecording>(settings));
+        case RecordKind::Animation:
+            return std::make_unique<AsyncRecording>(std::make_unique<AnimationRecording>(settings));
+    }
+    throw OutputError(settings.file.string() + ": no recorder for its format");
 }
 
 bool recordingBuiltIn() { return true; }

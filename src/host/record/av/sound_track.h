@@ -17,7 +17,7 @@ class SoundTrack {
    public:
     // Adds the stream (AAC, Opus or FLAC as the format has it) to the file;
     // the samples are scaled by `gain` (1: as the speaker gave them).
-    SoundTrack(MediaFile& file, RecordFormat format, double gain);
+    SoundTrack(MediaFile& file, const RecordFormat& format, double gain);
 
     // The recording starts at emulated sample `first` (sample n sounds at
     // n / 48,000 s): samples before it are left out.
