@@ -1,13 +1,17 @@
 // introplay --record as a user runs it, held against the program's other
 // outputs of the same run: frames against --screenshot at the same instants,
 // the sound against --wav, the length against the end in --events.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "e2e/e2e_support.h"
 #include "host/record/decoded_media.h"
@@ -257,6 +261,38 @@ TEST_F(IntroplayRecordTest, SharedRecordingsComeAtTheLoudnessSitesExpect) {
     }
     for (const char* file : {"raw.mp4", "raw.webm"})
         EXPECT_NEAR(loudnessOf(file).integrated, speaker.integrated, 0.5) << file;
+}
+
+// A recording killed outright (SIGKILL, as a power cut would end it) leaves
+// no file behind, not even its temporary, where the file system makes
+// unnamed files: on the test's directory and on the build folder's.
+TEST_F(IntroplayRecordTest, ARecordingKilledAt4SecondsLeavesNoFile) {
+    const fs::path build = fs::path(INTRO_BINARY_DIR) / ("killed_" + std::to_string(::getpid()));
+    for (const fs::path& place : {dir_ / "here", build}) {
+        SCOPED_TRACE(place);
+        fs::create_directories(place);
+        const int probe = ::open(place.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (probe < 0) {
+            std::printf("%s: no unnamed files, skipped\n", place.c_str());
+            continue;
+        }
+        ::close(probe);
+        const std::string file = (place / "long.mkv").string();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::execl(INTRO_BINARY_DIR "/introplay", "introplay", kShowcase.c_str(), "--headless",
+                    "--until", "3600", "--record", file.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the recording ended by itself";
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(fs::is_empty(place));
+    }
+    fs::remove_all(build);
 }
 
 // What cannot be recorded is refused before the run, in one line, leaving
