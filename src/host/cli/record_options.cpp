@@ -5,6 +5,7 @@
 
 #include "host/cli/command_line.h"
 #include "host/cli/options.h"
+#include "host/headless/progress_line.h"
 #include "host/record/record_preflight.h"
 #include "host/record/record_settings.h"
 #include "host/run/sharing_level.h"
@@ -71,6 +72,9 @@ void declareRecordOptions(cli::Command& c, RecordOptions& o) {
                  " for MP4 and WebM, which brings it to -16 LUFS for sharing; 0 for MKV); 0 "
                  "keeps the speaker's level",
              [&o](const std::string& v) { o.gainDb = parseGain(v); });
+    c.flag("--force", o.force,
+           "record even when the recording is expected to take more than the free space of "
+           "its disk");
     c.option("--record-tail", "SECONDS",
              "how long the recording holds the final screen after the intro ends (2 unless "
              "given)",
@@ -84,16 +88,19 @@ void declareRecordOptions(cli::Command& c, RecordOptions& o) {
 void checkRecordOptions(const Options& o) {
     const RecordOptions& r = o.record;
     if (!r.file) {
-        if (r.size || r.stretch || r.fps || r.tailNs || r.gainDb)
+        if (r.size || r.stretch || r.fps || r.tailNs || r.gainDb || r.force)
             usage(
-                "--record-size, --record-fit, --fps, --record-tail and --record-gain go with "
-                "--record");
+                "--record-size, --record-fit, --fps, --record-tail, --record-gain and --force go "
+                "with --record");
         return;
     }
     if (!recordingBuiltIn())
         usage("--record is not built in: FFmpeg's libraries were missing when introplay was built");
-    recordSettingsFor(r);  // the format and the size
+    const RecordSettings settings = recordSettingsFor(r);  // the format and the size
     refuseEmptyRecording(o);
+    // A run bounded by --until or --key-at: its length is known before it.
+    const uint64_t lengthNs = expectedRunNs(o);
+    if (!r.force && lengthNs > 0) refuseWhatWillNotFit(settings, lengthNs);
 }
 
 }  // namespace host::record

@@ -22,6 +22,7 @@ struct RecordOptions {
     std::optional<uint64_t> tailNs;             // --record-tail SECONDS
     std::optional<bool> stretch;                // --record-fit keep|stretch
     std::optional<double> gainDb;               // --record-gain DB
+    bool force = false;                         // --force: whatever the free space
 };
 
 namespace record {

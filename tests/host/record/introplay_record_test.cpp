@@ -3,6 +3,7 @@
 // the sound against --wav, the length against the end in --events.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -293,6 +294,41 @@ TEST_F(IntroplayRecordTest, ARecordingKilledAt4SecondsLeavesNoFile) {
         EXPECT_TRUE(fs::is_empty(place));
     }
     fs::remove_all(build);
+}
+
+// A recording expected to take more than its disk's free space (the
+// format's rate times the length --until or --key-at bound) is refused in
+// one line before any work, naming both; one that fits goes ahead, and
+// --force tries all the same, failing cleanly when the disk fills.
+TEST_F(IntroplayRecordTest, ARecordingTheDiskHasNoRoomForIsRefusedBeforeTheRun) {
+    const fs::path disk = path("disk");
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=2m") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here (not root)";
+    const std::string run = "'" + kShowcase + "' --headless ";
+    const struct {
+        const char* options;
+        int status;
+        const char* says;  // "": nothing on standard error
+    } cases[] = {
+        {"--until 10 --record disk/a.mp4", 2, "about 4 MB expected for 10 s of MP4, and "},
+        {"--key-at 10 --record disk/a.mkv", 2, "--force records anyway"},
+        {"--until 1 --record disk/a.gif", 0, ""},
+        {"--until 10 --record disk/a.mp4 --force", 2, "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const Result r = this->run(run + c.options);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (*c.says) {
+            EXPECT_TRUE(refusedInOneLine(r, c.says));
+            EXPECT_TRUE(fs::is_empty(disk));
+        } else {
+            EXPECT_EQ(r.err, "");
+            fs::remove(disk / "a.gif");
+        }
+    }
+    ::umount2(disk.c_str(), MNT_DETACH);
 }
 
 // What cannot be recorded is refused before the run, in one line, leaving
