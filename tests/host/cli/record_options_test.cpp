@@ -58,6 +58,7 @@ TEST(RecordOptionsTest, WhatCannotBeRecordedIsAUsageError) {
         {"--fps 30", "go with --record"},
         {"--record-tail 1", "go with --record"},
         {"--record-fit stretch", "go with --record"},
+        {"--force", "go with --record"},
         {"--record a.mp4 --record-fit crop", "expected keep or stretch"},
         {"--record a.mp4 --record b.mp4", "--record"},
         {"--check --record a.mp4", "--check does not play the intro"},
