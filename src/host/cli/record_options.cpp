@@ -75,6 +75,12 @@ void declareRecordOptions(cli::Command& c, RecordOptions& o) {
     c.flag("--force", o.force,
            "record even when the recording is expected to take more than the free space of "
            "its disk");
+    c.option("--title", "TEXT",
+             "the video's title in its metadata (the image file's name unless given)", o.title);
+    c.option("--poster", "SECONDS",
+             "an MP4's cover picture: the picture shown at that emulated time (the first "
+             "complete picture after the intro's opening unless given)",
+             [&o](const std::string& v) { o.posterNs = parseSeconds(v, "--poster"); });
     c.option("--record-tail", "SECONDS",
              "how long the recording holds the final screen after the intro ends (2 unless "
              "given)",
@@ -88,15 +94,20 @@ void declareRecordOptions(cli::Command& c, RecordOptions& o) {
 void checkRecordOptions(const Options& o) {
     const RecordOptions& r = o.record;
     if (!r.file) {
-        if (r.size || r.stretch || r.fps || r.tailNs || r.gainDb || r.force)
+        if (r.size || r.stretch || r.fps || r.tailNs || r.gainDb || r.force || r.title ||
+            r.posterNs)
             usage(
-                "--record-size, --record-fit, --fps, --record-tail, --record-gain and --force go "
-                "with --record");
+                "--record-size, --record-fit, --fps, --record-tail, --record-gain, --force, "
+                "--title and --poster go with --record");
         return;
     }
     if (!recordingBuiltIn())
         usage("--record is not built in: FFmpeg's libraries were missing when introplay was built");
     const RecordSettings settings = recordSettingsFor(r);  // the format and the size
+    if (r.title && settings.format->kind != RecordKind::Video)
+        usage("--title: only video (MP4, WebM, MKV) carries a title");
+    if (r.posterNs && !settings.format->cover)
+        usage("--poster: only an MP4 has a cover picture");
     refuseEmptyRecording(o);
     // A run bounded by --until or --key-at: its length is known before it.
     const uint64_t lengthNs = expectedRunNs(o);

@@ -34,6 +34,7 @@ struct RecordFormat {
     std::string_view soundOptions;
     bool subsampled;    // colour at half resolution: even sides only
     bool sharedGain;    // its sound at the sharing level unless --record-gain says otherwise
+    bool cover;         // a cover picture (an attached picture stream) beside the video
     Size defaultSize;   // unless --record-size says otherwise
     int delayUnits;     // an animation's frame delays count 1/delayUnits s ...
     int minDelay;       // ... and are at least this many (browsers stretch shorter ones)
@@ -55,18 +56,18 @@ inline constexpr RecordFormat kRecordFormats[] = {
      "mp4", "movflags=+faststart",  // the index up front: a browser plays while it loads
      "libx264", "yuv420p",
      "threads=8:g=140:preset=veryfast:crf=20:profile=high:x264-params=lookahead-threads=3",
-     "aac", "fltp", "b=128000", true, true, {1440, 1080}, 0, 0, 448'000},
+     "aac", "fltp", "b=128000", true, true, true, {1440, 1080}, 0, 0, 448'000},
     {"WebM", {".webm"}, "VP9 and Opus", RecordKind::Video, "webm", "",
      "libvpx-vp9", "yuv420p", "g=140:b=0:deadline=realtime:cpu-used=8:row-mt=1:crf=30:tile-columns=2",
-     "libopus", "flt", "b=96000", true, true, {1440, 1080}, 0, 0, 780'000},
+     "libopus", "flt", "b=96000", true, true, false, {1440, 1080}, 0, 0, 780'000},
     {"Matroska", {".mkv"}, "lossless FFV1 and FLAC", RecordKind::Video, "matroska", "",
      "ffv1", "bgr0", "g=1:level=3:slices=24:slicecrc=1:coder=range_def",
-     "flac", "s16", "b=0", false, false, {1440, 1080}, 0, 0, 12'130'000},
+     "flac", "s16", "b=0", false, false, false, {1440, 1080}, 0, 0, 12'130'000},
     {"GIF", {".gif"}, "", RecordKind::Animation, "gif", "",
-     "gif", "pal8", "", "", "", "", false, false, {640, 480}, 100, 2, 205'000},
+     "gif", "pal8", "", "", "", "", false, false, false, {640, 480}, 100, 2, 205'000},
     {"APNG", {".png", ".apng"}, "animated PNG", RecordKind::Animation, "apng", "plays=0",
-     "apng", "rgb24", "compression_level=3:pred=mixed", "", "", "", false, false, {640, 480}, 1000,
-     11, 2'090'000},
+     "apng", "rgb24", "compression_level=3:pred=mixed", "", "", "", false, false, false, {640, 480},
+     1000, 11, 2'090'000},
 };
 
 // The format for that file name's extension (any case); throws UsageError

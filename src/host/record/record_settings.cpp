@@ -13,6 +13,8 @@ RecordSettings recordSettingsFor(const RecordOptions& o) {
     s.stretch = o.stretch.value_or(false);
     s.tailNs = o.tailNs.value_or(kDefaultTailNs);
     s.gainDb = o.gainDb.value_or(defaultRecordGainDb(*s.format));
+    s.title = o.title.value_or("");
+    if (s.format->cover) s.posterNs = o.posterNs;
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "host/picture/picture_size.h"
 #include "host/record/record_format.h"
@@ -18,6 +19,8 @@ struct RecordSettings {
     Size size;               // the frame's size; both screens fill one 4:3 area of it
     bool stretch = false;    // the picture fills the frame whatever its shape
     double gainDb = 0;       // the sound's gain over the speaker's own level
+    std::string title;       // video: the file's title ("" for none)
+    std::optional<uint64_t> posterNs;  // MP4: its cover is the picture shown then
     std::optional<int> fps;  // video: frames a second instead of the display's
                              // rate; GIF and APNG: at most that many
     uint64_t tailNs = kDefaultTailNs;

@@ -23,6 +23,8 @@ struct RecordOptions {
     std::optional<bool> stretch;                // --record-fit keep|stretch
     std::optional<double> gainDb;               // --record-gain DB
     bool force = false;                         // --force: whatever the free space
+    std::optional<std::string> title;           // --title TEXT (the program: the image's name)
+    std::optional<uint64_t> posterNs;           // --poster SECONDS (the program: the poster's)
 };
 
 namespace record {

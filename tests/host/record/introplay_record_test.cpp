@@ -19,6 +19,8 @@
 #include "host/record/frame_timing.h"
 #include "host/record/recorded_run.h"
 #include "host/record/recording.h"
+#include "host/files/image_files.h"
+#include "host/run/poster_picture.h"
 #include "support/png_read.h"
 
 namespace {
@@ -224,7 +226,7 @@ TEST_F(IntroplayRecordTest, UploadSizesKeepThePicture4By3) {
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_NE(r.out.find(std::string("run.mp4 (") + c.says + ")"), std::string::npos) << r.out;
         const Result probe = shell(
-            "ffprobe -v error -select_streams v -show_entries "
+            "ffprobe -v error -select_streams v:0 -show_entries "
             "stream=width,height,sample_aspect_ratio -of csv=p=0 run.mp4");
         EXPECT_EQ(probe.out, std::to_string(c.width) + "," + std::to_string(c.height) + ",1:1\n");
         const auto png = test_png::readPng(path("shot.png").string());
@@ -331,6 +333,61 @@ TEST_F(IntroplayRecordTest, ARecordingTheDiskHasNoRoomForIsRefusedBeforeTheRun) 
     ::umount2(disk.c_str(), MNT_DETACH);
 }
 
+// An MP4 carries a cover beside its video: by default the intro's poster
+// (the first complete picture after its opening), with --poster the picture
+// of that moment, drawn as the frames are; the video still starts with the
+// run's first picture. MP4 and WebM name their title (the image's, or
+// --title) and the program in their metadata.
+TEST_F(IntroplayRecordTest, AVideoCarriesACoverATitleAndTheProgramsName) {
+    const auto probe = [&](const std::string& file, const std::string& entries) {
+        return shell("ffprobe -v error -show_entries " + entries + " -of csv=p=0 " + file).out;
+    };
+    const auto coverOf = [&](const std::string& file) {
+        shell("ffmpeg -v error -y -i " + file + " -map 0:v:1 -frames:v 1 cover.png");
+        return test_png::readPng(path("cover.png").string());
+    };
+    const host::PosterPicture poster = host::posterPicture(host::loadImageFile(kShowcase));
+    ASSERT_EQ(poster.found, host::PosterFound::AfterOpening);
+
+    const std::string run = "'" + kShowcase + "' --headless --record-size 400x300 ";
+    const std::string untilPoster = "--until " + secondsOf(poster.picture.timeNs + 100'000'000);
+    ASSERT_EQ(this->run(run + untilPoster + " --record run.mp4 --screenshot 0:first.png").status,
+              0);
+    EXPECT_EQ(probe("run.mp4", "stream=codec_name:stream_disposition=attached_pic"),
+              "h264,0\naac,0\npng,1\n");
+    EXPECT_EQ(probe("run.mp4", "format_tags=title,comment"), "showcase,Recorded with introplay\n");
+    auto cover = coverOf("run.mp4");
+    ASSERT_TRUE(cover.ok);
+    host::IndexedPicture posterPicture;
+    host::indexFrame(poster.picture.frame, posterPicture);
+    EXPECT_EQ(cover.pixels, record_test::sharpScaled(posterPicture, 400, 300));
+    // The video itself starts with the DOS screen the run starts on.
+    const auto first = test_png::readPng(path("first.png").string());
+    uint64_t index = 0;
+    record_test::decodeMedia(path("run.mp4"), [&](const record_test::DecodedPicture& p) {
+        if (index++ == 0) {
+            EXPECT_GE(record_test::psnr(record_test::toYuv420(record_test::sharpScaled(
+                                                                  pictureOf(first), 400, 300),
+                                                              400, 300),
+                                        p.yuv),
+                      40.0);
+        }
+    });
+
+    ASSERT_EQ(
+        this->run(run + "--until 3 --record run.mp4 --poster 2.9 --screenshot 2.9:shot.png").status,
+        0);
+    cover = coverOf("run.mp4");
+    ASSERT_TRUE(cover.ok);
+    EXPECT_EQ(cover.pixels, record_test::sharpScaled(
+                                pictureOf(test_png::readPng(path("shot.png").string())), 400, 300));
+
+    ASSERT_EQ(this->run(run + "--until 1 --record run.webm --title 'A night, a bridge'").status, 0);
+    EXPECT_EQ(probe("run.webm", "stream=codec_name"), "vp9\nopus\n");
+    EXPECT_EQ(probe("run.webm", "format_tags=title,comment"),
+              "\"A night, a bridge\",Recorded with introplay\n");
+}
+
 // What cannot be recorded is refused before the run, in one line, leaving
 // no file: the run's other outputs are not written either.
 TEST_F(IntroplayRecordTest, ARecordingThatCannotBeMadeIsRefusedBeforeTheRun) {
@@ -351,6 +408,8 @@ TEST_F(IntroplayRecordTest, ARecordingThatCannotBeMadeIsRefusedBeforeTheRun) {
         {"--until 1 --record out.wav.mkv --wav out.wav.mkv", "same file"},
         {"--record run.mp4", "--key-at or --until"},
         {"--check --record run.mp4", "--check"},
+        {"--until 1 --record run.webm --poster 1", "only an MP4"},
+        {"--until 1 --record run.gif --title Intro", "only video"},
         // Nothing to record: no file of no picture, in any format.
         {"--until 0 --record run.mp4", "nothing to record"},
         {"--until 0 --record run.webm", "nothing to record"},

@@ -57,6 +57,10 @@ AVStream& MediaFile::addStream(const AVCodecContext& encoder) {
     return *stream;
 }
 
+void MediaFile::tag(const char* key, const std::string& value) {
+    check(av_dict_set(&format_->metadata, key, value.c_str(), 0), name_, "metadata");
+}
+
 void MediaFile::begin(const std::string& options) {
     AVDictionary* dict = nullptr;
     if (!options.empty()) av_dict_parse_string(&dict, options.c_str(), "=", ":", 0);

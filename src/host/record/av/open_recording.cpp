@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "host/record/async_recording.h"
+#include "host/record/av/cover_picture.h"
 #include "host/record/av/gif_track.h"
 #include "host/record/av/media_file.h"
 #include "host/record/av/sound_track.h"
@@ -16,6 +17,9 @@ namespace host::record {
 
 namespace {
 
+// The comment a video's metadata names the program with.
+constexpr const char* kMadeBy = "Recorded with introplay";
+
 bool samePicture(const pc::Frame& a, const pc::Frame& b) {
     return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
@@ -29,7 +33,12 @@ class VideoRecording : public Recording {
           file_(s.file, std::string(s.format->muxer).c_str()),
           video_(file_, *s.format, s.size, pictureArea(s.size, *s.format, s.stretch), rate_),
           sound_(file_, *s.format, gainFactor(s.gainDb)),
-          timing_(rate_) {
+          timing_(rate_),
+          posterNs_(s.posterNs) {
+        if (posterNs_)
+            cover_.emplace(file_, s.size, pictureArea(s.size, *s.format, s.stretch));
+        if (!s.title.empty()) file_.tag("title", s.title);
+        file_.tag("comment", kMadeBy);
         file_.begin(std::string(s.format->muxerOptions));
     }
 
@@ -38,6 +47,8 @@ class VideoRecording : public Recording {
         const auto frames = timing_.picture(timeNs);
         if (first) soundWork_.post([this, start = nearestSample(timeNs)] { sound_.start(start); });
         if (frames.count() > 0) video_.show(held_, frames.first, frames.count());
+        // The cover is the picture shown at the poster's time.
+        if (cover_ && !cover_->written() && timeNs > *posterNs_) cover_->write(held_);
         held_ = picture;
     }
 
@@ -53,6 +64,7 @@ class VideoRecording : public Recording {
         // A file of no frame is no video: a player shows nothing, or fails.
         if (frames.end == 0) cannotWrite(file_.name(), "no picture was recorded");
         if (frames.count() > 0) video_.show(held_, frames.first, frames.count());
+        if (cover_) cover_->write(held_);  // a run over before the poster's time: its last
         video_.finish(frames.end);
         // The sound lasts as long as the frames.
         const uint64_t end = nearestSample(timing_.startNs() + unitsToNs(frames.end, rate_));
@@ -69,6 +81,8 @@ class VideoRecording : public Recording {
     VideoTrack video_;
     SoundTrack sound_;
     ConstantRateTiming timing_;
+    std::optional<uint64_t> posterNs_;
+    std::optional<CoverPicture> cover_;
     pc::Frame held_;
     Worker soundWork_;  // last: it goes first, while the tracks are still there
 };
