@@ -48,8 +48,7 @@ void checkRecordOptions(const Options& o) {
             usage("--record-size, --fps and --record-tail go with --record");
         return;
     }
-    if (!recordingBuiltIn())
-        usage("--record is not built in: FFmpeg's libraries were missing when introplay was built");
+    if (const auto why = whyRecordingUnavailable()) usage(*why);
     recordSettingsFor(r);  // the format and the size
 }
 
