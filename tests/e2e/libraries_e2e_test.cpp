@@ -33,8 +33,8 @@ std::set<std::string> neededLibraries(const fs::path& program, bool& read) {
 
 TEST(LibrariesTest, IntroplayAndTheStandalonePlayerNeedOnlyTheRuntimes) {
     // The sanitizers' runtimes come with a sanitized build.
-    const std::set<std::string> runtimes{"libstdc++.so.6", "libm.so.6", "libgcc_s.so.1",
-                                         "libc.so.6", "libasan.so.8", "libubsan.so.1"};
+    const std::set<std::string> runtimes{"libstdc++.so.6", "libm.so.6",    "libgcc_s.so.1",
+                                         "libc.so.6",      "libasan.so.8", "libubsan.so.1"};
     int checked = 0;
     for (const char* name : {"introplay", "introplay-showcase"}) {
         const fs::path program = fs::path(INTRO_BINARY_DIR) / name;

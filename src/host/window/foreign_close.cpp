@@ -4,10 +4,10 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <atomic>
+
 #include "host/files/shared_library.h"
 #include "host/window/sdl_library.h"
-
-#include <atomic>
 #endif
 
 namespace host::window {

@@ -27,7 +27,8 @@ std::unique_ptr<SdlAudio> SdlAudio::open(uint32_t sampleRate, std::ostream& warn
         device = sdl().SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     }
     if (device == 0) {
-        warnings << "introplay: no audio device (" << sdl().SDL_GetError() << "); playing without sound\n";
+        warnings << "introplay: no audio device (" << sdl().SDL_GetError()
+                 << "); playing without sound\n";
         sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

@@ -12,6 +12,7 @@ struct SDL_SysWMinfo;  // SDL_syswm.h, which brings in the display system's head
 namespace host::window {
 
 // The functions of SDL's the window calls, each called through sdl().
+// clang-format off
 #define INTRO_SDL_FUNCTIONS(X) \
     X(SDL_ClearQueuedAudio) X(SDL_CloseAudioDevice) X(SDL_CreateRenderer) X(SDL_CreateTexture) \
     X(SDL_CreateWindow) X(SDL_DestroyRenderer) X(SDL_DestroyTexture) X(SDL_DestroyWindow) \
@@ -27,6 +28,7 @@ namespace host::window {
     X(SDL_SetWindowMinimumSize) X(SDL_SetWindowTitle) X(SDL_UnlockSurface) X(SDL_UnlockTexture) \
     X(SDL_UpdateWindowSurface) X(SDL_UpdateWindowSurfaceRects) X(SDL_WaitEventTimeout) \
     X(SDL_getenv)
+// clang-format on
 
 struct SdlLibrary {
 #define INTRO_SDL_MEMBER(name) decltype(&::name) name = nullptr;
@@ -36,8 +38,7 @@ struct SdlLibrary {
 };
 
 // What to install when SDL cannot be opened (Debian's package name).
-inline constexpr const char* kSdlMissing =
-    "the window needs SDL 2: apt-get install libsdl2-2.0-0";
+inline constexpr const char* kSdlMissing = "the window needs SDL 2: apt-get install libsdl2-2.0-0";
 
 // SDL, opened on the first call; null when it, or one of the functions, is
 // missing.

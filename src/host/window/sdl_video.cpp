@@ -19,17 +19,21 @@ std::string sdlError(const char* what) { return std::string(what) + ": " + sdl()
 
 }  // namespace
 
-SdlVideo::SdlVideo(const VideoSettings& settings) : settings_(settings), fullscreen_(settings.fullscreen) {
+SdlVideo::SdlVideo(const VideoSettings& settings)
+    : settings_(settings), fullscreen_(settings.fullscreen) {
     // The display libraries speak up while the window is made; the reasons
     // that matter reach the user in NoDisplay's one line.
     const LibraryChatter quiet;
 #if defined(__linux__) || defined(__FreeBSD__)
     // Without either variable there is no desktop session to open a window
     // in; asking SDL would only add the display libraries' own complaints.
-    if (!sdl().SDL_getenv("SDL_VIDEODRIVER") && !sdl().SDL_getenv("DISPLAY") && !sdl().SDL_getenv("WAYLAND_DISPLAY"))
-        throw NoDisplay("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    if (!sdl().SDL_getenv("SDL_VIDEODRIVER") && !sdl().SDL_getenv("DISPLAY") &&
+        !sdl().SDL_getenv("WAYLAND_DISPLAY"))
+        throw NoDisplay(
+            "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
 #endif
-    if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw NoDisplay(sdlError("no display to open a window on"));
+    if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw NoDisplay(sdlError("no display to open a window on"));
     // SDL falls back on drivers that show nothing (offscreen, dummy) when it
     // finds no display; only someone who asks for one by name gets it.
     const char* driver = sdl().SDL_GetCurrentVideoDriver();
@@ -41,12 +45,12 @@ SdlVideo::SdlVideo(const VideoSettings& settings) : settings_(settings), fullscr
     }
     SDL_Rect desktop{0, 0, 1280, 1024};
     sdl().SDL_GetDisplayUsableBounds(0, &desktop);
-    const Size size = initialWindowSize({320, 200}, settings.keepAspect, settings.scale,
-                                        {desktop.w, desktop.h});
+    const Size size =
+        initialWindowSize({320, 200}, settings.keepAspect, settings.scale, {desktop.w, desktop.h});
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = sdl().SDL_CreateWindow("introplay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                               size.height, flags);
+    window_ = sdl().SDL_CreateWindow("introplay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     size.width, size.height, flags);
     if (!window_) {
         const std::string reason = sdlError("no window can be opened");
         sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -132,16 +136,17 @@ std::string SdlVideo::rendererName() const {
 void SdlVideo::ensureTextures(Size frame, Size prescaled) {
     if (!frameTexture_ || frame != frameSize_) {
         if (frameTexture_) sdl().SDL_DestroyTexture(frameTexture_);
-        frameTexture_ = sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                          frame.width, frame.height);
+        frameTexture_ =
+            sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                    frame.width, frame.height);
         frameSize_ = frame;
     }
     if (!targets_ || (prescaled.width == 1 && prescaled.height == 1)) return;
     const Size sharp{frame.width * prescaled.width, frame.height * prescaled.height};
     if (!sharpTexture_ || sharp != sharpSize_) {
         if (sharpTexture_) sdl().SDL_DestroyTexture(sharpTexture_);
-        sharpTexture_ = sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                          sharp.width, sharp.height);
+        sharpTexture_ = sdl().SDL_CreateTexture(
+            renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, sharp.width, sharp.height);
         if (sharpTexture_) sdl().SDL_SetTextureScaleMode(sharpTexture_, SDL_ScaleModeLinear);
         sharpSize_ = sharp;
     }
@@ -171,8 +176,10 @@ bool SdlVideo::show(const pc::Frame& frame) {
     if (sdl().SDL_LockTexture(frameTexture_, nullptr, &pixels, &pitch) == 0) {
         const size_t row = static_cast<size_t>(frame.width) * sizeof(uint32_t);
         for (int y = 0; y < frame.height; ++y)
-            std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch),
-                        frame.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width), row);
+            std::memcpy(
+                static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch),
+                frame.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width),
+                row);
         sdl().SDL_UnlockTexture(frameTexture_);
     }
     draw();
@@ -183,19 +190,22 @@ bool SdlVideo::show(const pc::Frame& frame) {
 void SdlVideo::drawSurface() {
     SDL_Surface* surface = sdl().SDL_GetWindowSurface(window_);
     if (!surface || shown_.empty()) return;
-    const Rect picture = pictureRect(frameSize_, {surface->w, surface->h}, settings_.keepAspect, true);
+    const Rect picture =
+        pictureRect(frameSize_, {surface->w, surface->h}, settings_.keepAspect, true);
     if (picture.width <= 0 || picture.height <= 0) return;
     if (SDL_MUSTLOCK(surface) && sdl().SDL_LockSurface(surface) != 0) return;
     if (stale_) sdl().SDL_FillRect(surface, nullptr, 0);
     scaler_.prepare(frameSize_, {picture.width, picture.height});
-    auto* origin = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(picture.y) * surface->pitch +
+    auto* origin = static_cast<uint8_t*>(surface->pixels) +
+                   static_cast<size_t>(picture.y) * surface->pitch +
                    static_cast<size_t>(picture.x) * sizeof(uint32_t);
     const SharpScaler::Rows rows = scaler_.draw(shown_.data(), origin, surface->pitch, stale_);
     if (SDL_MUSTLOCK(surface)) sdl().SDL_UnlockSurface(surface);
     if (stale_) {
         sdl().SDL_UpdateWindowSurface(window_);
     } else if (rows.end > rows.first) {
-        const SDL_Rect area{picture.x, picture.y + rows.first, picture.width, rows.end - rows.first};
+        const SDL_Rect area{picture.x, picture.y + rows.first, picture.width,
+                            rows.end - rows.first};
         sdl().SDL_UpdateWindowSurfaceRects(window_, &area, 1);
     }
 }
@@ -240,7 +250,9 @@ void SdlVideo::redraw() {
     stale_ = false;
 }
 
-void SdlVideo::setTitle(const std::string& title) { sdl().SDL_SetWindowTitle(window_, title.c_str()); }
+void SdlVideo::setTitle(const std::string& title) {
+    sdl().SDL_SetWindowTitle(window_, title.c_str());
+}
 
 void SdlVideo::toggleFullscreen() {
     fullscreen_ = !fullscreen_;

@@ -30,7 +30,8 @@ std::string libraryOf(const void* function) {
 e2e::ToolEnd runHidden(const std::vector<std::string>& hidden, const std::vector<std::string>& args,
                        const fs::path& dir) {
     std::string script;
-    for (const std::string& library : hidden) script += "mount --bind /dev/null '" + library + "' && ";
+    for (const std::string& library : hidden)
+        script += "mount --bind /dev/null '" + library + "' && ";
     script += "exec \"$0\" \"$@\"";
     std::vector<std::string> command{"-m", "/bin/sh", "-c", script,
                                      (fs::path(INTRO_BINARY_DIR) / "introplay").string()};
@@ -48,8 +49,8 @@ TEST(HiddenLibrariesTest, WithoutFfmpegRecordingSaysWhatItNeedsAndPlayingGoesOn)
     if (runHidden({avformat}, {"--version"}, dir).code != 0)
         GTEST_SKIP() << "no mount namespace here (unshare -m needs root or user namespaces)";
 
-    const e2e::ToolEnd record = runHidden({avformat}, {"--headless", "--until", "2", "--record",
-                                                       (dir / "run.mp4").string()}, dir);
+    const e2e::ToolEnd record = runHidden(
+        {avformat}, {"--headless", "--until", "2", "--record", (dir / "run.mp4").string()}, dir);
     EXPECT_EQ(record.code, 2);
     EXPECT_EQ(record.err,
               "introplay: recording needs the FFmpeg libraries: apt-get install libavformat" +

@@ -16,8 +16,10 @@ AvLibrary* load() {
     if (!util.loaded() || !codec.loaded() || !format.loaded()) return nullptr;
     static AvLibrary av;
     bool all = true;
-#define INTRO_AV_BIND(name) \
-    all = (format.bind(av.name, #name) || codec.bind(av.name, #name) || util.bind(av.name, #name)) && all;
+#define INTRO_AV_BIND(name)                                             \
+    all = (format.bind(av.name, #name) || codec.bind(av.name, #name) || \
+           util.bind(av.name, #name)) &&                                \
+          all;
     INTRO_AV_FUNCTIONS(INTRO_AV_BIND)
 #undef INTRO_AV_BIND
     return all ? &av : nullptr;

@@ -230,7 +230,7 @@ void GifTrack::finish(uint64_t endInstant) {
     if (!any_) cannotWrite(file_.name(), "no picture was recorded");
     const uint64_t delay = endInstant > lastInstant_ ? endInstant - lastInstant_ : 1;
     av().av_opt_set_int(file_.context().priv_data, "final_delay",
-                   static_cast<int64_t>(std::min<uint64_t>(delay, 65535)), 0);
+                        static_cast<int64_t>(std::min<uint64_t>(delay, 65535)), 0);
 }
 
 }  // namespace host::record

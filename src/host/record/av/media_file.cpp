@@ -50,7 +50,8 @@ void MediaFile::close() {
 AVStream& MediaFile::addStream(const AVCodecContext& encoder) {
     AVStream* stream = av().avformat_new_stream(format_, nullptr);
     if (!stream) cannotWrite(name_, "out of memory");
-    check(av().avcodec_parameters_from_context(stream->codecpar, &encoder), name_, "stream parameters");
+    check(av().avcodec_parameters_from_context(stream->codecpar, &encoder), name_,
+          "stream parameters");
     stream->time_base = encoder.time_base;
     stream->avg_frame_rate = encoder.framerate;
     stream->sample_aspect_ratio = encoder.sample_aspect_ratio;

@@ -27,7 +27,8 @@ CodecContextPtr openVideoEncoder(const std::string& name, const RecordFormat& fo
             c.width = size.width;
             c.height = size.height;
             c.pix_fmt = pixels;
-            av().av_reduce(&c.time_base.num, &c.time_base.den, timeBase.den, timeBase.num, INT32_MAX);
+            av().av_reduce(&c.time_base.num, &c.time_base.den, timeBase.den, timeBase.num,
+                           INT32_MAX);
             if (format.kind == RecordKind::Video) c.framerate = {c.time_base.den, c.time_base.num};
             c.sample_aspect_ratio = {1, 1};
             c.thread_count = 0;  // as many as the machine has, unless the options say
@@ -75,7 +76,7 @@ void VideoTrack::draw(const pc::Frame& picture) {
             if (fresh) scaler_.prepare(source, size_);
             scaler_.draw(picture.pixels.data(), f.data[0], f.linesize[0], false);
             return;
-        default: {  // RGB24
+        case AV_PIX_FMT_RGB24: {
             if (fresh) scaler_.prepare(source, size_);
             const SharpScaler::Rows rows =
                 scaler_.draw(picture.pixels.data(), reinterpret_cast<uint8_t*>(rgb_.data()),
@@ -92,6 +93,11 @@ void VideoTrack::draw(const pc::Frame& picture) {
             }
             return;
         }
+        default:
+            cannotWrite(file_.name(),
+                        std::string("the recorder draws no ") +
+                            av().av_get_pix_fmt_name(static_cast<AVPixelFormat>(f.format)) +
+                            " pictures");
     }
 }
 
@@ -119,8 +125,8 @@ void VideoTrack::finish(uint64_t endInstant) {
         if (std::strcmp(format.oformat->name, "apng") == 0) {
             AVRational delay{};
             av().av_reduce(&delay.num, &delay.den,
-                      static_cast<int64_t>(endInstant - lastInstant_) * timeBase_.den,
-                      timeBase_.num, 65535);
+                           static_cast<int64_t>(endInstant - lastInstant_) * timeBase_.den,
+                           timeBase_.num, 65535);
             av().av_opt_set_q(format.priv_data, "final_delay", delay, 0);
         }
     }
