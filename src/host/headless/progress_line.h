@@ -19,7 +19,7 @@
 #include "host/run/run_options.h"
 #include "host/run/session.h"
 
-namespace host::record {
+namespace host {
 
 class ProgressLine : public SessionObserver {
    public:
@@ -51,4 +51,4 @@ uint64_t expectedRunNs(const Options& options);
 // a terminal; null otherwise.
 std::unique_ptr<ProgressLine> progressOnTerminal(const Options& options);
 
-}  // namespace host::record
+}  // namespace host
