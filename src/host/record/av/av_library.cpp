@@ -9,7 +9,8 @@ namespace {
 #define INTRO_SONAME(library, major) "lib" library ".so." INTRO_STRING_OF(major)
 
 AvLibrary* load() {
-    // Each opened library stays loaded; libavformat brings in the other two.
+    // Each opened library stays loaded for the process's life; a function is
+    // taken from the first of libavformat, libavcodec and libavutil that has it.
     static const SharedLibrary util({INTRO_SONAME("avutil", LIBAVUTIL_VERSION_MAJOR)});
     static const SharedLibrary codec({INTRO_SONAME("avcodec", LIBAVCODEC_VERSION_MAJOR)});
     static const SharedLibrary format({INTRO_SONAME("avformat", LIBAVFORMAT_VERSION_MAJOR)});
