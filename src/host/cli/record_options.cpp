@@ -101,8 +101,7 @@ void checkRecordOptions(const Options& o) {
                 "--title and --poster go with --record");
         return;
     }
-    if (!recordingBuiltIn())
-        usage("--record is not built in: FFmpeg's libraries were missing when introplay was built");
+    if (const auto why = whyRecordingUnavailable()) usage(*why);
     const RecordSettings settings = recordSettingsFor(r);  // the format and the size
     if (r.title && settings.format->kind != RecordKind::Video)
         usage("--title: only video (MP4, WebM, MKV) carries a title");

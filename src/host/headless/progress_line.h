@@ -20,7 +20,7 @@
 #include "host/run/run_options.h"
 #include "host/run/session.h"
 
-namespace host::record {
+namespace host {
 
 class ProgressLine : public SessionObserver {
    public:
@@ -53,4 +53,4 @@ uint64_t expectedRunNs(const Options& options);
 // the file's name when not empty.
 std::unique_ptr<ProgressLine> progressOnTerminal(const Options& options, const std::string& fit);
 
-}  // namespace host::record
+}  // namespace host

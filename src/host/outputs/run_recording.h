@@ -32,7 +32,7 @@ class RunRecording : public SessionObserver {
 // Opens the recording `options` ask for, starting with the picture `model`
 // shows now. Throws OutputError.
 using RunRecordingMaker = std::unique_ptr<RunRecording> (*)(const pc::PcModel& model,
-                                                             const RecordOptions& options);
+                                                            const RecordOptions& options);
 void installRecorder(RunRecordingMaker make);
 
 // The installed maker's recording; throws OutputError when none is installed.

@@ -38,7 +38,8 @@ double defaultRecordGainDb(const RecordFormat& format);
 // The settings of a recording to `file` with every default (F9 in the window).
 RecordSettings defaultRecordSettings(const std::filesystem::path& file);
 
-// Whether this build records (it has FFmpeg's libraries).
-bool recordingBuiltIn();
+// Why this program cannot record, as one line: it was built without FFmpeg,
+// or FFmpeg's libraries are not installed. Nothing when it can.
+std::optional<std::string> whyRecordingUnavailable();
 
 }  // namespace host::record

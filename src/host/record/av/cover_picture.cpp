@@ -6,7 +6,7 @@ namespace host::record {
 
 CoverPicture::CoverPicture(MediaFile& file, Size size, PictureArea area)
     : file_(file), size_(size), area_(area) {
-    stream_ = avformat_new_stream(&file.context(), nullptr);
+    stream_ = av().avformat_new_stream(&file.context(), nullptr);
     if (!stream_) cannotWrite(file.name(), "out of memory");
     AVCodecParameters& p = *stream_->codecpar;
     p.codec_type = AVMEDIA_TYPE_VIDEO;
@@ -53,8 +53,8 @@ void CoverPicture::write(const pc::Frame& picture) {
         },
         "");
     PacketPtr packet = allocPacket(file_.name());
-    check(avcodec_send_frame(encoder.get(), frame.get()), file_.name(), "the cover picture");
-    check(avcodec_receive_packet(encoder.get(), packet.get()), file_.name(), "the cover picture");
+    check(av().avcodec_send_frame(encoder.get(), frame.get()), file_.name(), "the cover picture");
+    check(av().avcodec_receive_packet(encoder.get(), packet.get()), file_.name(), "the cover picture");
     packet->pts = packet->dts = 0;
     packet->flags |= AV_PKT_FLAG_KEY;
     file_.write(*packet, *stream_, {1, 90000});

@@ -28,24 +28,24 @@ EncoderStream::EncoderStream(MediaFile& file, CodecContextPtr encoder)
       delay_(carriedDelay(file, *encoder_)) {}
 
 void EncoderStream::send(const AVFrame& frame) {
-    check(avcodec_send_frame(encoder_.get(), &frame), file_.name(), "encoding");
+    check(av().avcodec_send_frame(encoder_.get(), &frame), file_.name(), "encoding");
     drain();
 }
 
 void EncoderStream::flush() {
-    check(avcodec_send_frame(encoder_.get(), nullptr), file_.name(), "encoding");
+    check(av().avcodec_send_frame(encoder_.get(), nullptr), file_.name(), "encoding");
     drain();
 }
 
 void EncoderStream::drain() {
     while (true) {
-        const int got = avcodec_receive_packet(encoder_.get(), packet_.get());
+        const int got = av().avcodec_receive_packet(encoder_.get(), packet_.get());
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
         check(got, file_.name(), "encoding");
         if (packet_->pts != AV_NOPTS_VALUE) packet_->pts += delay_;
         if (packet_->dts != AV_NOPTS_VALUE) packet_->dts += delay_;
         file_.write(*packet_, stream_, encoder_->time_base);
-        av_packet_unref(packet_.get());
+        av().av_packet_unref(packet_.get());
     }
 }
 

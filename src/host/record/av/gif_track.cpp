@@ -30,16 +30,16 @@ uint8_t darkest(const std::array<uint32_t, 256>& palette) {
 GifTrack::GifTrack(MediaFile& file, const RecordFormat& format, Size size, PictureArea area)
     : file_(file), size_(size), area_(area), packet_(allocPacket(file.name())) {
     const AVCodecDescriptor* codec =
-        avcodec_descriptor_get_by_name(std::string(format.videoCodec).c_str());
+        av().avcodec_descriptor_get_by_name(std::string(format.videoCodec).c_str());
     if (!codec) cannotWrite(file.name(), "this FFmpeg has no " + std::string(format.videoCodec));
-    stream_ = avformat_new_stream(&file.context(), nullptr);
+    stream_ = av().avformat_new_stream(&file.context(), nullptr);
     if (!stream_) cannotWrite(file.name(), "out of memory");
     AVCodecParameters& p = *stream_->codecpar;
     p.codec_type = AVMEDIA_TYPE_VIDEO;
     p.codec_id = codec->id;
     p.width = size.width;
     p.height = size.height;
-    p.format = av_get_pix_fmt(std::string(format.pixels).c_str());
+    p.format = av().av_get_pix_fmt(std::string(format.pixels).c_str());
     stream_->time_base = {1, format.delayUnits};
 }
 
@@ -218,8 +218,8 @@ void GifTrack::encodeBox(const IndexedPicture& picture, const Box& box, uint64_t
             c.time_base = {1, 100};
         },
         "global_palette=0:gifflags=0");
-    check(avcodec_send_frame(encoder.get(), frame.get()), file_.name(), "encoding");
-    check(avcodec_receive_packet(encoder.get(), packet_.get()), file_.name(), "encoding");
+    check(av().avcodec_send_frame(encoder.get(), frame.get()), file_.name(), "encoding");
+    check(av().avcodec_receive_packet(encoder.get(), packet_.get()), file_.name(), "encoding");
 
     // The encoder writes a whole file of one frame: its header, the graphic
     // control extension and the image at (0, 0) with its colour table. The
@@ -262,14 +262,14 @@ void GifTrack::encodeBox(const IndexedPicture& picture, const Box& box, uint64_t
     packet_->pts = packet_->dts = static_cast<int64_t>(instant);
     packet_->flags |= AV_PKT_FLAG_KEY;
     file_.write(*packet_, *stream_, {1, 100});
-    av_packet_unref(packet_.get());
+    av().av_packet_unref(packet_.get());
 }
 
 void GifTrack::finish(uint64_t endInstant) {
     if (!any_) cannotWrite(file_.name(), "no picture was recorded");
     const uint64_t delay = endInstant > lastInstant_ ? endInstant - lastInstant_ : 1;
-    av_opt_set_int(file_.context().priv_data, "final_delay",
-                   static_cast<int64_t>(std::min<uint64_t>(delay, 65535)), 0);
+    av().av_opt_set_int(file_.context().priv_data, "final_delay",
+                        static_cast<int64_t>(std::min<uint64_t>(delay, 65535)), 0);
 }
 
 }  // namespace host::record

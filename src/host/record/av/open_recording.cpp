@@ -158,9 +158,10 @@ class AnimationRecording : public Recording {
 uint64_t nearestSample(uint64_t timeNs) { return unitsNearest(timeNs, Rate{kSoundRate, 1}); }
 
 std::unique_ptr<Recording> openRecording(const RecordSettings& settings) {
+    if (!openAvLibrary()) throw OutputError(kAvMissing);
     // The libraries' own chatter (encoder statistics, warnings) stays off
     // standard error: a failure reaches the user as one line of ours.
-    av_log_set_level(AV_LOG_QUIET);
+    av().av_log_set_level(AV_LOG_QUIET);
     // Encoded on a thread of its own, while the run goes on.
     switch (settings.format->kind) {
         case RecordKind::Video:
@@ -171,6 +172,9 @@ std::unique_ptr<Recording> openRecording(const RecordSettings& settings) {
     throw OutputError(settings.file.string() + ": no recorder for its format");
 }
 
-bool recordingBuiltIn() { return true; }
+std::optional<std::string> whyRecordingUnavailable() {
+    if (!openAvLibrary()) return kAvMissing;
+    return std::nullopt;
+}
 
 }  // namespace host::record

@@ -9,13 +9,13 @@ namespace {
 
 CodecContextPtr openSoundEncoder(const std::string& name, const RecordFormat& format) {
     const std::string encoder(format.soundCodec);
-    const AVSampleFormat samples = av_get_sample_fmt(std::string(format.samples).c_str());
+    const AVSampleFormat samples = av().av_get_sample_fmt(std::string(format.samples).c_str());
     return openEncoder(
         encoder.c_str(), name,
         [&](AVCodecContext& c) {
             c.sample_fmt = samples;
             c.sample_rate = kSoundRate;
-            av_channel_layout_default(&c.ch_layout, 1);
+            av().av_channel_layout_default(&c.ch_layout, 1);
             c.time_base = {1, kSoundRate};
         },
         std::string(format.soundOptions));
@@ -69,7 +69,7 @@ void SoundTrack::encodeWhole() {
 void SoundTrack::encode(size_t at) {
     const int count =
         static_cast<int>(std::min(buffer_.size() - at, static_cast<size_t>(frameSize_)));
-    check(av_frame_make_writable(frame_.get()), file_.name(), "a sound buffer");
+    check(av().av_frame_make_writable(frame_.get()), file_.name(), "a sound buffer");
     frame_->nb_samples = count;
     const int16_t* source = buffer_.data() + at;
     if (frame_->format == AV_SAMPLE_FMT_FLTP || frame_->format == AV_SAMPLE_FMT_FLT) {

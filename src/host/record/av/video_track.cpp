@@ -20,14 +20,15 @@ constexpr size_t kFramesWaiting = 4;
 CodecContextPtr openVideoEncoder(const std::string& name, const RecordFormat& format, Size size,
                                  Rate timeBase) {
     const std::string encoder(format.videoCodec);
-    const AVPixelFormat pixels = av_get_pix_fmt(std::string(format.pixels).c_str());
+    const AVPixelFormat pixels = av().av_get_pix_fmt(std::string(format.pixels).c_str());
     return openEncoder(
         encoder.c_str(), name,
         [&](AVCodecContext& c) {
             c.width = size.width;
             c.height = size.height;
             c.pix_fmt = pixels;
-            av_reduce(&c.time_base.num, &c.time_base.den, timeBase.den, timeBase.num, INT32_MAX);
+            av().av_reduce(&c.time_base.num, &c.time_base.den, timeBase.den, timeBase.num,
+                           INT32_MAX);
             if (format.kind == RecordKind::Video) c.framerate = {c.time_base.den, c.time_base.num};
             c.sample_aspect_ratio = {1, 1};
             c.thread_count = 0;  // as many as the machine has, unless the options say
@@ -79,7 +80,7 @@ VideoTrack::~VideoTrack() = default;
 
 void VideoTrack::draw(const pc::Frame& picture) {
     // The encoder may still hold the last frame sent; then this copies it.
-    check(av_frame_make_writable(frame_.get()), file_.name(), "a picture buffer");
+    check(av().av_frame_make_writable(frame_.get()), file_.name(), "a picture buffer");
     const Size source{picture.width, picture.height};
     const bool fresh = source != source_;
     source_ = source;
@@ -103,7 +104,7 @@ void VideoTrack::draw(const pc::Frame& picture) {
                          f.data[0] + static_cast<ptrdiff_t>(area_.y) * f.linesize[0] + area_.x * 4,
                          f.linesize[0], false);
             return;
-        default: {  // RGB24
+        case AV_PIX_FMT_RGB24: {
             if (fresh) scaler_.prepare(source, area_.size);
             const int width = area_.size.width;
             const SharpScaler::Rows rows = scaler_.draw(
@@ -121,6 +122,11 @@ void VideoTrack::draw(const pc::Frame& picture) {
             }
             return;
         }
+        default:
+            cannotWrite(file_.name(),
+                        std::string("the recorder draws no ") +
+                            av().av_get_pix_fmt_name(static_cast<AVPixelFormat>(f.format)) +
+                            " pictures");
     }
 }
 
@@ -130,7 +136,7 @@ void VideoTrack::show(const pc::Frame& picture, uint64_t first, uint64_t count) 
     for (uint64_t i = 0; i < count; ++i) {
         // The encoder gets the frame's buffer as it stands; the next picture
         // is drawn into a copy of it while the encoder may still read it.
-        std::shared_ptr<AVFrame> frame(av_frame_clone(frame_.get()), FrameFree{});
+        std::shared_ptr<AVFrame> frame(av().av_frame_clone(frame_.get()), FrameFree{});
         if (!frame) cannotWrite(file_.name(), "out of memory");
         frame->pts = static_cast<int64_t>(first + i);
         encoding_.post([this, frame] { stream_.send(*frame); });
@@ -147,10 +153,10 @@ void VideoTrack::finish(uint64_t endInstant) {
         AVFormatContext& format = file_.context();
         if (std::strcmp(format.oformat->name, "apng") == 0) {
             AVRational delay{};
-            av_reduce(&delay.num, &delay.den,
-                      static_cast<int64_t>(endInstant - lastInstant_) * timeBase_.den,
-                      timeBase_.num, 65535);
-            av_opt_set_q(format.priv_data, "final_delay", delay, 0);
+            av().av_reduce(&delay.num, &delay.den,
+                           static_cast<int64_t>(endInstant - lastInstant_) * timeBase_.den,
+                           timeBase_.num, 65535);
+            av().av_opt_set_q(format.priv_data, "final_delay", delay, 0);
         }
     }
 }

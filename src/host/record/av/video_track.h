@@ -9,13 +9,13 @@
 #include <cstdint>
 
 #include "host/picture/picture_size.h"
+#include "host/picture/sharp_scaler.h"
+#include "host/picture/yuv_scaler.h"
 #include "host/record/av/encoder_stream.h"
 #include "host/record/frame_timing.h"
 #include "host/record/picture_area.h"
 #include "host/record/record_format.h"
 #include "host/record/worker.h"
-#include "host/picture/sharp_scaler.h"
-#include "host/picture/yuv_scaler.h"
 #include "pc/frame.h"
 
 namespace host::record {
