@@ -56,7 +56,12 @@ std::string gigabytes(double bytes) {
 void refuseWhatWillNotFit(const RecordSettings& s, uint64_t lengthNs) {
     std::filesystem::path dir;
     try {
-        dir = locateOutput(s.file).real.parent_path();
+        const OutputPlace place = locateOutput(s.file);
+        // A device or a pipe is refused as such, with the run's outputs.
+        if (place.kind != OutputPlace::Kind::NewFile &&
+            place.kind != OutputPlace::Kind::RegularFile)
+            return;
+        dir = place.real.parent_path();
     } catch (const OutputError&) {
         return;  // refused with the run's other outputs, in their words
     }
