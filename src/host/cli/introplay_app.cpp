@@ -29,7 +29,7 @@ Options withRecordingDefaults(Options o, const intro::IntroImage& image, const D
     RecordOptions& r = o.record;
     if (!r.file) return o;
     const record::RecordFormat& format = record::recordFormatFor(*r.file);
-    if (!r.title && format.kind == record::RecordKind::Video)
+    if (!r.title && format.titled)
         r.title = o.image ? o.image->stem().string() : "introplay";
     if (!r.posterNs && format.cover) r.posterNs = posterPicture(image, screen).picture.timeNs;
     return o;

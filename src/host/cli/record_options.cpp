@@ -76,7 +76,8 @@ void declareRecordOptions(cli::Command& c, RecordOptions& o) {
            "record even when the recording is expected to take more than the free space of "
            "its disk");
     c.option("--title", "TEXT",
-             "the video's title in its metadata (the image file's name unless given)", o.title);
+             "an MP4's or WebM's title in its metadata (the image file's name unless given)",
+             o.title);
     c.option("--poster", "SECONDS",
              "an MP4's cover picture: the picture shown at that emulated time (the first "
              "complete picture after the intro's opening unless given)",
@@ -103,8 +104,8 @@ void checkRecordOptions(const Options& o) {
     }
     if (const auto why = whyRecordingUnavailable()) usage(*why);
     const RecordSettings settings = recordSettingsFor(r);  // the format and the size
-    if (r.title && settings.format->kind != RecordKind::Video)
-        usage("--title: only video (MP4, WebM, MKV) carries a title");
+    if (r.title && !settings.format->titled)
+        usage("--title: only an MP4 or a WebM carries a title");
     if (r.posterNs && !settings.format->cover)
         usage("--poster: only an MP4 has a cover picture");
     refuseEmptyRecording(o);

@@ -35,6 +35,7 @@ struct RecordFormat {
     bool subsampled = false;  // colour at half resolution: even sides only
     bool sharedGain = false;  // its sound at the sharing level unless --record-gain says otherwise
     bool cover = false;       // a cover picture (an attached picture stream) beside the video
+    bool titled = false;      // a title and the program's name in its metadata
     Size defaultSize{};       // unless --record-size says otherwise
     int delayUnits = 0;       // an animation's frame delays count 1/delayUnits s ...
     int minDelay = 0;         // ... and are at least this many (browsers stretch shorter ones)
@@ -69,6 +70,7 @@ inline constexpr RecordFormat kRecordFormats[] = {
      .subsampled = true,
      .sharedGain = true,
      .cover = true,
+     .titled = true,
      .defaultSize = {1440, 1080},
      .bytesPerSecond = 448'000},
     {.name = "WebM",
@@ -84,6 +86,7 @@ inline constexpr RecordFormat kRecordFormats[] = {
      .soundOptions = "b=96000",
      .subsampled = true,
      .sharedGain = true,
+     .titled = true,
      .defaultSize = {1440, 1080},
      .bytesPerSecond = 780'000},
     {.name = "Matroska",

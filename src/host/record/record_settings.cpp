@@ -13,7 +13,7 @@ RecordSettings recordSettingsFor(const RecordOptions& o) {
     s.stretch = o.stretch.value_or(false);
     s.tailNs = o.tailNs.value_or(kDefaultTailNs);
     s.gainDb = o.gainDb.value_or(defaultRecordGainDb(*s.format));
-    s.title = o.title.value_or("");
+    if (s.format->titled) s.title = o.title.value_or("");
     if (s.format->cover) s.posterNs = o.posterNs;
     return s;
 }

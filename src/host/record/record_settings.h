@@ -19,7 +19,7 @@ struct RecordSettings {
     Size size;               // the frame's size; both screens fill one 4:3 area of it
     bool stretch = false;    // the picture fills the frame whatever its shape
     double gainDb = 0;       // the sound's gain over the speaker's own level
-    std::string title;       // video: the file's title ("" for none)
+    std::string title;       // MP4, WebM: the file's title ("" for none)
     std::optional<uint64_t> posterNs;  // MP4: its cover is the picture shown then
     std::optional<int> fps;  // video: frames a second instead of the display's
                              // rate; GIF and APNG: at most that many

@@ -409,7 +409,8 @@ TEST_F(IntroplayRecordTest, ARecordingThatCannotBeMadeIsRefusedBeforeTheRun) {
         {"--record run.mp4", "--key-at or --until"},
         {"--check --record run.mp4", "--check"},
         {"--until 1 --record run.webm --poster 1", "only an MP4"},
-        {"--until 1 --record run.gif --title Intro", "only video"},
+        {"--until 1 --record run.gif --title Intro", "only an MP4 or a WebM"},
+        {"--until 1 --record run.mkv --title Intro", "only an MP4 or a WebM"},
         // Nothing to record: no file of no picture, in any format.
         {"--until 0 --record run.mp4", "nothing to record"},
         {"--until 0 --record run.webm", "nothing to record"},

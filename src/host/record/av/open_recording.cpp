@@ -37,8 +37,10 @@ class VideoRecording : public Recording {
           posterNs_(s.posterNs) {
         if (posterNs_)
             cover_.emplace(file_, s.size, pictureArea(s.size, *s.format, s.stretch));
-        if (!s.title.empty()) file_.tag("title", s.title);
-        file_.tag("comment", kMadeBy);
+        if (s.format->titled) {
+            if (!s.title.empty()) file_.tag("title", s.title);
+            file_.tag("comment", kMadeBy);
+        }
         file_.begin(std::string(s.format->muxerOptions));
     }
 
