@@ -203,5 +203,8 @@ test("the limits are introbuild's", () => {
   const native = nativeBuild(dir);
   assert.match(native.printed, new RegExp(`larger than ${core.limits.script >> 20} MiB, the most a script may be`));
   assert.equal(core.build(text(starter["manifest.toml"]), readFolder(dir)).printed, native.printed);
-  assert.deepEqual(core.pictureKinds.map((k) => k.format), ["png", "jpeg", "bmp", "gif"]);
+  // The kinds of picture the core decodes are those its refusal names.
+  const refusal = core.build(text(starter["manifest.toml"]), { ...starter, "picture.png": new Uint8Array(64) });
+  const named = /not an? (.*) picture/.exec(refusal.printed)[1].split(/, | or /);
+  assert.deepEqual(core.pictureKinds.map((k) => k.format.toUpperCase()), named);
 });

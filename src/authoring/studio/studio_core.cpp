@@ -180,13 +180,15 @@ std::string limits() {
            ",\"pictureSide\":" + std::to_string(kMaxPictureSide) +
            ",\"picturePixels\":" + std::to_string(kMaxPicturePixels) +
            ",\"songNotes\":" + std::to_string(kMaxSongNotes) + "}," +
-           // The files the core decodes itself, as introbuild does: handed
-           // over as bytes, they keep an indexed file's own palette.
+           // The files the core decodes itself (picture/import.h), as
+           // introbuild does: handed over as bytes, they keep an indexed
+           // file's own palette.
            "\"pictureKinds\":[" +
            "{\"format\":\"png\",\"extensions\":[\".png\"],\"mime\":\"image/png\"}," +
            "{\"format\":\"jpeg\",\"extensions\":[\".jpg\",\".jpeg\"],\"mime\":\"image/jpeg\"}," +
            "{\"format\":\"bmp\",\"extensions\":[\".bmp\"],\"mime\":\"image/bmp\"}," +
-           "{\"format\":\"gif\",\"extensions\":[\".gif\"],\"mime\":\"image/gif\"}]}";
+           "{\"format\":\"gif\",\"extensions\":[\".gif\"],\"mime\":\"image/gif\"}," +
+           "{\"format\":\"ilbm\",\"extensions\":[\".iff\",\".lbm\",\".ilbm\"],\"mime\":\"image/x-ilbm\"}]}";
 }
 
 }  // namespace intro::authoring::studio
