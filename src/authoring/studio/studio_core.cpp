@@ -50,8 +50,6 @@ Manifest manifestOf(std::string_view text, const std::string& name) {
     return readManifest(std::string(text), name, "");
 }
 
-bool isNote(const std::string& line) { return line.find(": note: ") != std::string::npos; }
-
 // What introbuild printed, a line each.
 std::string printed(const std::vector<std::string>& lines) {
     std::string out;
@@ -138,7 +136,7 @@ Answer Studio::check(std::string_view manifest, const std::string& manifestName)
     std::vector<std::string> lines = report.lines, notes;
     std::string findings;
     for (const std::string& line : report.lines) {
-        if (isNote(line)) {
+        if (isNoteLine(line)) {
             notes.push_back(line);
             continue;
         }
