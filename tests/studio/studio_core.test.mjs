@@ -198,6 +198,20 @@ describe("extract unpacks an image as introbuild extract does", () => {
   });
 });
 
+test("the inputs a manifest names, with their kinds and limits", () => {
+  const { inputs } = core.inputs(text(showcase["manifest.toml"]));
+  assert.deepEqual(inputs.map((i) => [i.key, i.file, i.kind]),
+                   [["script", "script.txt", "script"], ["song.mml", "tune.mml", "mml"], ["fonts.slot3", "font.psf", "psfFont"]]);
+  for (const input of inputs) {
+    assert.equal(input.limit, core.limits[input.kind]);
+    assert.match(input.place, /^line \d+, column \d+$/);
+  }
+  const broken = core.inputs("script = 3\n");
+  assert.deepEqual(broken.inputs, []);
+  assert.equal(broken.status, 2);
+  assert.equal(broken.printed, core.build("script = 3\n", {}).printed);
+});
+
 test("the limits are introbuild's", () => {
   const dir = project({ ...starter, "script.txt": new Uint8Array(core.limits.script + 1).fill(65) });
   const native = nativeBuild(dir);

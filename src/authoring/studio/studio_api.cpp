@@ -84,6 +84,13 @@ EMSCRIPTEN_KEEPALIVE int sc_extract(const uint8_t* image, int size, const char* 
     });
 }
 
+EMSCRIPTEN_KEEPALIVE int sc_inputs(const char* manifest, int size, const char* manifestName, int nameSize) {
+    return answer([&] {
+        return intro::authoring::studio::inputsOf(text(manifest, size),
+                                                  nameSize > 0 ? text(manifestName, nameSize) : "manifest.toml");
+    });
+}
+
 EMSCRIPTEN_KEEPALIVE int sc_starter() {
     return answer([] { return intro::authoring::studio::starter(); });
 }

@@ -1,5 +1,7 @@
 #include "authoring/studio/studio_core.h"
 
+#include <utility>
+
 #include "authoring/common/input_error.h"
 #include "authoring/common/input_kind.h"
 #include "authoring/picture/block.h"
@@ -16,6 +18,19 @@
 namespace intro::authoring::studio {
 
 namespace {
+
+// The kinds of input as the page names them, in core.limits and beside each input.
+constexpr std::pair<InputKind, const char*> kKindNames[] = {
+    {InputKind::Manifest, "manifest"}, {InputKind::Script, "script"}, {InputKind::Picture, "picture"},
+    {InputKind::Mml, "mml"},           {InputKind::Midi, "midi"},     {InputKind::NoteList, "notes"},
+    {InputKind::PsfFont, "psfFont"},   {InputKind::FontSheet, "fontSheet"},
+};
+
+const char* kindName(InputKind kind) {
+    for (const auto& [k, name] : kKindNames)
+        if (k == kind) return name;
+    return "input";
+}
 
 std::string jsonFinding(const Finding& f, std::string_view severity) {
     return "{\"file\":" + jsonString(f.file) + ",\"place\":" + jsonString(f.place) +
@@ -168,13 +183,9 @@ Answer extract(std::span<const uint8_t> image, const std::string& imageName, con
 Answer starter() { return filesAnswer(starterProject(), ""); }
 
 std::string limits() {
-    const auto limit = [](const char* name, InputKind kind) {
-        return jsonString(name) + ":" + std::to_string(inputLimit(kind)) + ",";
-    };
-    return "{\"limits\":{" + limit("manifest", InputKind::Manifest) + limit("script", InputKind::Script) +
-           limit("picture", InputKind::Picture) + limit("mml", InputKind::Mml) + limit("midi", InputKind::Midi) +
-           limit("notes", InputKind::NoteList) + limit("psfFont", InputKind::PsfFont) +
-           limit("fontSheet", InputKind::FontSheet) + "\"image\":" + std::to_string(kImageFileSize) +
+    std::string kinds;
+    for (const auto& [kind, name] : kKindNames) kinds += jsonString(name) + ":" + std::to_string(inputLimit(kind)) + ",";
+    return "{\"limits\":{" + kinds + "\"image\":" + std::to_string(kImageFileSize) +
            ",\"pictureSide\":" + std::to_string(kMaxPictureSide) +
            ",\"picturePixels\":" + std::to_string(kMaxPicturePixels) +
            ",\"songNotes\":" + std::to_string(kMaxSongNotes) + "}," +
@@ -187,6 +198,23 @@ std::string limits() {
            "{\"format\":\"bmp\",\"extensions\":[\".bmp\"],\"mime\":\"image/bmp\"}," +
            "{\"format\":\"gif\",\"extensions\":[\".gif\"],\"mime\":\"image/gif\"}," +
            "{\"format\":\"ilbm\",\"extensions\":[\".iff\",\".lbm\",\".ilbm\"],\"mime\":\"image/x-ilbm\"}]}";
+}
+
+Answer inputsOf(std::string_view manifest, const std::string& manifestName) {
+    std::vector<ProjectInput> inputs;
+    try {
+        inputs = projectInputs(manifestOf(manifest, manifestName));
+    } catch (const ProjectError& e) {
+        return refusal(e.what(), "\"inputs\":[],");
+    }
+    std::string list;
+    for (const ProjectInput& input : inputs) {
+        list += (list.empty() ? "{" : ",{") + std::string("\"key\":") + jsonString(input.key) +
+                ",\"file\":" + jsonString(input.file) + ",\"kind\":" + jsonString(kindName(input.kind)) +
+                ",\"limit\":" + std::to_string(inputLimit(input.kind)) + ",\"place\":" + jsonString(input.place) +
+                "}";
+    }
+    return {"{\"inputs\":[" + list + "],\"findings\":[],\"notes\":[],\"printed\":\"\",\"status\":0}", {}};
 }
 
 }  // namespace intro::authoring::studio

@@ -47,6 +47,10 @@ private:
 Answer extract(std::span<const uint8_t> image, const std::string& imageName, const std::string& folder);
 // {"files": [...]}
 Answer starter();
+// {"inputs": [{"key", "file", "kind", "limit", "place"}], "findings", "printed", "status"}:
+// the files the manifest names, each with its kind (as core.limits names
+// kinds) and the most bytes of it the build reads.
+Answer inputsOf(std::string_view manifest, const std::string& manifestName);
 // {"limits": {...}, "pictureKinds": [...]}: what the page can refuse before
 // it hands a file over.
 std::string limits();

@@ -7,6 +7,7 @@
 //   core.check(manifestText, inputs, options?) -> { findings, notes, printed, status }
 //   core.extract(imageBytes, options?)         -> { files, findings, notes, printed, status }
 //   core.starter()                             -> { files }
+//   core.inputs(manifestText, options?)        -> { inputs: [{ key, file, kind, limit, place }], findings, ... }
 //   core.limits, core.pictureKinds
 //
 // inputs: { [name as the manifest names it]: Uint8Array | {width, height, rgba} }; a
@@ -84,6 +85,12 @@ async function createStudioCore() {
     },
     starter() {
       return answer(m._sc_starter());
+    },
+    // The files the manifest names: [{ key, file, kind, limit, place }], or
+    // the manifest's own error in findings.
+    inputs(manifestText, options = {}) {
+      return withBytes([utf8(manifestText), utf8(options.manifestName)],
+        (t, tl, n, nl) => answer(m._sc_inputs(t, tl, n, nl)));
     },
   };
 }
