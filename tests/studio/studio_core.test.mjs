@@ -198,6 +198,23 @@ describe("extract unpacks an image as introbuild extract does", () => {
   });
 });
 
+test("inputs handed over again, changed, replaced or left out", () => {
+  const manifest = text(starter["manifest.toml"]);
+  const picture = { ...photoSize, rgba: photo };
+  const first = core.build(manifest, { ...starter, "picture.png": picture }).image;
+  // The same picture again, then other pixels of the same size in a new array.
+  assert.deepEqual(core.build(manifest, { ...starter, "picture.png": picture }).image, first);
+  const other = core.build(manifest, { ...starter, "picture.png": { ...photoSize, rgba: photo.map((v) => 255 - v) } });
+  assert.notDeepEqual(other.image, first);
+  // The PNG's bytes in place of pixels build what the pixels do.
+  assert.deepEqual(core.build(manifest, { ...starter, "picture.png": photoPng }).image, first);
+  // An input left out is one the project does not have.
+  const { "song.mml": _, ...noSong } = starter;
+  const missing = core.build(manifest, { ...noSong, "picture.png": photoPng });
+  assert.match(missing.printed, /song\.mml is not among the project's files/);
+  assert.equal(missing.status, 2);
+});
+
 test("the inputs a manifest names, with their kinds and limits", () => {
   const { inputs } = core.inputs(text(showcase["manifest.toml"]));
   assert.deepEqual(inputs.map((i) => [i.key, i.file, i.kind]),

@@ -46,7 +46,9 @@ int answer(Work&& work) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void sc_clear_inputs() { module().studio.clearInputs(); }
+EMSCRIPTEN_KEEPALIVE void sc_remove_input(const char* name, int nameSize) {
+    module().studio.removeInput(text(name, nameSize));
+}
 
 EMSCRIPTEN_KEEPALIVE void sc_add_file(const char* name, int nameSize, const uint8_t* data, int size) {
     module().studio.addFile(text(name, nameSize), bytes(data, size));

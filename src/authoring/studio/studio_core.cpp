@@ -98,9 +98,9 @@ Answer filesAnswer(const std::vector<ProjectFile>& files, const std::string& res
 
 }  // namespace
 
-void Studio::clearInputs() {
-    inputs_.files.clear();
-    inputs_.pictures.clear();
+void Studio::removeInput(const std::string& name) {
+    inputs_.files.erase(name);
+    inputs_.pictures.erase(name);
 }
 
 void Studio::addFile(const std::string& name, std::span<const uint8_t> bytes) {

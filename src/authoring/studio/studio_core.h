@@ -28,7 +28,7 @@ struct BuildOptions {
 
 class Studio {
 public:
-    void clearInputs();
+    void removeInput(const std::string& name);
     // An input's bytes, keyed by its name as the manifest gives it.
     void addFile(const std::string& name, std::span<const uint8_t> bytes);
     // A picture decoded elsewhere: red, green, blue, alpha, top row first.

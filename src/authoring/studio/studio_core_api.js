@@ -47,9 +47,24 @@ async function createStudioCore() {
     return json;
   }
 
+  // What the module holds, by name: the input handed over last. One handed
+  // again as the same object (the same Uint8Array, or a picture of the same
+  // size with the same rgba) is not copied again, so that a big picture
+  // costs nothing at each keystroke: a page that changes an input's bytes
+  // hands over a new array.
+  const held = new Map();
+  const sameInput = (a, b) =>
+    a === b || (a?.rgba !== undefined && a.rgba === b?.rgba && a.width === b.width && a.height === b.height);
   function handOver(inputs) {
-    m._sc_clear_inputs();
-    for (const [name, input] of Object.entries(inputs || {})) {
+    const given = Object.entries(inputs || {});
+    const names = new Set(given.map(([name]) => name));
+    for (const name of [...held.keys()]) {
+      if (names.has(name)) continue;
+      withBytes([utf8(name)], (n, nl) => m._sc_remove_input(n, nl));
+      held.delete(name);
+    }
+    for (const [name, input] of given) {
+      if (held.has(name) && sameInput(held.get(name), input)) continue;
       if (input instanceof Uint8Array) {
         withBytes([utf8(name), input], (n, nl, b, bl) => m._sc_add_file(n, nl, b, bl));
       } else if (input && input.rgba instanceof Uint8Array) {
@@ -58,6 +73,7 @@ async function createStudioCore() {
       } else {
         throw new TypeError(`studio core: input ${name} is neither bytes nor {width, height, rgba}`);
       }
+      held.set(name, input.rgba ? { ...input } : input);
     }
   }
 
