@@ -128,6 +128,6 @@ else()
   set(INTRO_DOS_PLAYER OFF)
 endif()
 
-if(TARGET intro_authoring)
-  target_link_libraries(intro_authoring PUBLIC intro_dos_program)
+if(TARGET intro_authoring_cli)
+  target_link_libraries(intro_authoring_cli PUBLIC intro_dos_program)
 endif()

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 
+#include "authoring/cli/dos_command.h"
 #include "authoring/cli/options.h"
 #include "authoring/cli/preview.h"
 #include "authoring/common/input_error.h"
@@ -32,8 +33,13 @@ using Args = IntrobuildArgs;
 
 int build(const Args& a, std::ostream& out, std::ostream& err) {
     const fs::path manifestFile = a.positional[0];
+    if (!a.output && !a.dos) throw host::UsageError("introbuild build: -o IMAGE or --dos PROGRAM is needed");
+    if (a.dos && !dosPlayerAvailable(err)) return 2;
     const Manifest m = readManifestFile(manifestFile, a.allowOutside);
-    host::checkOutputPaths(namedInputs(m), {{"-o", *a.output}});
+    std::vector<host::NamedFile> outputs;
+    if (a.output) outputs.push_back({"-o", *a.output});
+    if (a.dos) outputs.push_back({"--dos", *a.dos});
+    host::checkOutputPaths(namedInputs(m), outputs);
     if (a.verbose) out << "building " << manifestFile.string() << "\n";
     const BuildResult result = buildProject(m, manifestFile.string());
     for (const std::string& n : result.notes) err << n << "\n";
@@ -43,8 +49,9 @@ int build(const Args& a, std::ostream& out, std::ostream& err) {
             << "; no image written (--allow-findings writes it all the same)\n";
         return 1;
     }
-    host::saveImageFile(result.image, *a.output);
-    out << *a.output << ": " << result.budget << "\n";
+    if (a.output) host::saveImageFile(result.image, *a.output);
+    if (a.dos) writeDosProgramFile(result.image, *a.dos);
+    out << (a.output ? *a.output : *a.dos) << ": " << result.budget << "\n";
     return 0;
 }
 
@@ -151,6 +158,7 @@ int runIntrobuild(const std::vector<std::string>& args, const std::string& self,
         if (a.command == "standalone") return standalone(a, self, out, err);
         if (a.command == "preview") return preview(a.positional[0], a.allowFindings, a.allowOutside, err);
         if (a.command == "html") return html(a, out, err);
+        if (a.command == "dos") return dosCommand(a, out, err);
         err << "introbuild: " << a.command << ": not built into this introbuild\n";
     } catch (const host::UsageError& e) {
         err << e.what() << "\n";
