@@ -29,8 +29,8 @@ static_assert(sizeof(IntroImage) == kImageFileSize);
 static_assert(sizeof(ImageSeal) == 12);
 static_assert(sizeof(SealedImage) == kImageFileSize + sizeof(ImageSeal));
 
-// CRC-32 (the polynomial of zlib and PNG) of `count` bytes, bit by bit: no
-// table, so that the DOS program stays small; the check runs once.
+// CRC-32 (the polynomial of zlib and PNG) of `count` bytes; its table is
+// made on the stack for the one check the DOS program makes.
 uint32_t crc32(const uint8_t* bytes, size_t count);
 
 ImageSeal sealFor(const uint8_t* imageBytes);

@@ -33,7 +33,9 @@ using Args = IntrobuildArgs;
 
 int build(const Args& a, std::ostream& out, std::ostream& err) {
     const fs::path manifestFile = a.positional[0];
-    if (!a.output && !a.dos) throw host::UsageError("introbuild build: -o IMAGE or --dos PROGRAM is needed");
+    if (!a.output && !a.dos)
+        throw host::UsageError(
+            "introbuild: build: -o is missing (the image file to write), or --dos (the DOS program to write)");
     if (a.dos && !dosPlayerAvailable(err)) return 2;
     const Manifest m = readManifestFile(manifestFile, a.allowOutside);
     std::vector<host::NamedFile> outputs;
