@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,13 @@ class DosboxRun {
     ~DosboxRun() { stop(); }
     bool running() const { return pid_ > 0; }
 
-    // Keys in xdotool's names ("space", "ctrl+F5") to DOSBox's window.
+    // Keys in xdotool's names ("space", "ctrl+F5"; several parted by
+    // spaces go one after the other) to DOSBox's window.
     bool key(const std::string& keys) const {
-        return x_.run({"xdotool", "search", "--name", "DOSBox", "key", "--window", "%1", keys}, dir_) == 0;
+        std::vector<std::string> args = {"xdotool", "search", "--name", "DOSBox", "key", "--window", "%1"};
+        std::istringstream each(keys);
+        for (std::string k; each >> k;) args.push_back(k);
+        return x_.run(args, dir_) == 0;
     }
     // DOSBox's capture of the screen as it stands (named after the program
     // running, numbered on); empty when none came. A key the window missed

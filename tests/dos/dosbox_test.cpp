@@ -162,9 +162,9 @@ protected:
         return exe;
     }
 
-    // Plays `image` in DOSBox to its end on a key, and checks it against the
+    // Plays `image` in DOSBox to its end on `keys`, and checks it against the
     // headless player's run of the same image.
-    void playsAsTheHeadlessPlayer(const fs::path& image, bool hasBandAndSong) {
+    void playsAsTheHeadlessPlayer(const fs::path& image, bool hasBandAndSong, const std::string& keys) {
         ASSERT_TRUE(run(quoted(kBinaries / "introplay") + " " + quoted(image) +
                         " --headless --key-at 12 --screenshot 9:" + quoted(path("reference.png")) +
                         " --events " + quoted(path("events.jsonl")) + " --text-screen " +
@@ -223,7 +223,7 @@ protected:
             std::this_thread::sleep_for(3s);
         }
         ASSERT_TRUE(dos.stopWave());
-        ASSERT_TRUE(dos.key("space"));
+        ASSERT_TRUE(dos.key(keys));
         ASSERT_TRUE(dos.ended(30s)) << dos.log();
 
         EXPECT_EQ(dos.out(), "\r");
@@ -250,11 +250,13 @@ protected:
 TEST_F(DosboxTest, TheBuiltInImagePlaysToItsEnd) {
     const fs::path image = path("builtin.img");
     ASSERT_TRUE(run(quoted(kBinaries / "introplay") + " --write-image " + quoted(image)));
-    playsAsTheHeadlessPlayer(image, false);
+    // Ctrl+C ends it as any key does, not DOS's way: the run still ends as
+    // its own, with the one character and return code 0.
+    playsAsTheHeadlessPlayer(image, false, "ctrl+c");
 }
 
 TEST_F(DosboxTest, TheShowcasePlaysToItsEndWithItsBandAndSong) {
-    playsAsTheHeadlessPlayer(kBinaries / "examples/showcase.img", true);
+    playsAsTheHeadlessPlayer(kBinaries / "examples/showcase.img", true, "space");
 }
 
 // Every byte of the image inside the program is checked before anything is
