@@ -39,6 +39,20 @@ add_library(intro_dos_program STATIC ${DOS_HOST_DIR}/program_writer.cpp ${DOS_SO
 target_include_directories(intro_dos_program PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(intro_dos_program PUBLIC intro_host)
 
+# Compiles `source` for DOS into `object`, with `exceptions` (-fexceptions or
+# -fno-exceptions); `shown` names it in the build's output.
+function(intro_dos_compile source object exceptions shown)
+  get_filename_component(folder ${object} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${object}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${INTRO_DOS_CXX} ${DOS_CXX_FLAGS} ${exceptions} -MD -MF ${object}.d -c ${source} -o ${object}
+    DEPENDS ${source}
+    DEPFILE ${object}.d
+    COMMENT "Compiling ${shown} for DOS"
+    VERBATIM)
+endfunction()
+
 if(INTRO_DOS_USABLE)
   # One object for each engine source, named after its path (image/cp437.cpp
   # becomes image.cp437.o), in one archive: the linker takes what the
@@ -56,16 +70,9 @@ if(INTRO_DOS_USABLE)
     string(REGEX REPLACE "\\.cpp$" ".o" object ${relative})
     string(REPLACE "/" "." object ${object})
     set(object ${DOS_OBJ_DIR}/engine/${object})
-    add_custom_command(
-      OUTPUT ${object}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_OBJ_DIR}/engine
-      # Exceptions stay allowed in the engine's sources: the checks that only
-      # the host calls throw; nothing the program links takes them.
-      COMMAND ${INTRO_DOS_CXX} ${DOS_CXX_FLAGS} -fexceptions -MD -MF ${object}.d -c ${source} -o ${object}
-      DEPENDS ${source}
-      DEPFILE ${object}.d
-      COMMENT "Compiling ${relative} for DOS"
-      VERBATIM)
+    # Exceptions stay allowed in the engine's sources: the checks that only
+    # the host calls throw; nothing the program links takes them.
+    intro_dos_compile(${source} ${object} -fexceptions ${relative})
     list(APPEND engine_objects ${object})
   endforeach()
   set(DOS_ENGINE_ARCHIVE ${DOS_DIR}/libintro_engine_dos.a)
@@ -89,14 +96,7 @@ if(INTRO_DOS_USABLE)
   foreach(source ${dos_sources})
     get_filename_component(name ${source} NAME_WE)
     set(object ${DOS_OBJ_DIR}/dos.${name}.o)
-    add_custom_command(
-      OUTPUT ${object}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_OBJ_DIR}
-      COMMAND ${INTRO_DOS_CXX} ${DOS_CXX_FLAGS} -fno-exceptions -MD -MF ${object}.d -c ${source} -o ${object}
-      DEPENDS ${source}
-      DEPFILE ${object}.d
-      COMMENT "Compiling dos/${name}.cpp for DOS"
-      VERBATIM)
+    intro_dos_compile(${source} ${object} -fno-exceptions dos/${name}.cpp)
     list(APPEND dos_objects ${object})
   endforeach()
 
