@@ -37,7 +37,7 @@ endif()
 set(DOS_HOST_DIR ${CMAKE_SOURCE_DIR}/src/host/dos)
 add_library(intro_dos_program STATIC ${DOS_HOST_DIR}/program_writer.cpp ${DOS_SOURCE_DIR}/image_seal.cpp)
 target_include_directories(intro_dos_program PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(intro_dos_program PUBLIC intro_host)
+target_link_libraries(intro_dos_program PUBLIC intro_files)
 
 # Compiles `source` for DOS into `object`, with `exceptions` (-fexceptions or
 # -fno-exceptions); `shown` names it in the build's output.
