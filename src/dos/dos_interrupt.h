@@ -29,3 +29,5 @@ extern "C" void dos_interrupt(uint32_t vector, intro::dos::DosRegisters* registe
 extern "C" void tick_entry();
 extern "C" pc::InterruptHandler tick_handler;
 extern "C" void* tick_context;
+// The segment of the program's PSP, as DOS started it.
+extern "C" uint16_t psp_segment;

@@ -11,7 +11,7 @@ extern "C" [[noreturn]] void dos_main() {
     using namespace intro;
     const auto* bytes = reinterpret_cast<const uint8_t*>(&dos_image.image);
     if (!dos::sealMatches(dos_image.seal, bytes)) {
-        dos::writeLine("intro: the image in this program is damaged (its checksum does not match)");
+        dos::writeError("the image in this program is damaged (its checksum does not match)");
         dos::exitProcess(1);
     }
     dos::DosSeam seam;

@@ -157,19 +157,34 @@ void exitProcess(uint8_t returnCode) {
     for (;;) asm volatile("hlt");
 }
 
-void writeLine(const char* text) {
-    DosRegisters r = withAx(0x0200);
-    for (const char* c = text; *c; ++c) {
-        r.eax = 0x0200;
-        r.edx = static_cast<uint8_t>(*c);
-        call(kDos, r);
+void writeError(const char* text) {
+    // The program's path follows its environment: the strings, an empty
+    // one, a word (the count of strings after, 1) and the path itself.
+    char line[200];
+    size_t n = 0;
+    DosSeam seam;
+    const auto byteAt = [&](uint16_t segment, uint16_t offset) { return seam.readByte({segment, offset}); };
+    const uint16_t env = static_cast<uint16_t>(byteAt(psp_segment, 0x2C) | byteAt(psp_segment, 0x2D) << 8);
+    uint16_t at = 0;
+    while (at < 0x7FF0 && (byteAt(env, at) != 0 || byteAt(env, static_cast<uint16_t>(at + 1)) != 0)) ++at;
+    at = static_cast<uint16_t>(at + 2);
+    const bool hasPath = at < 0x7FF0 && byteAt(env, at) >= 1 && byteAt(env, static_cast<uint16_t>(at + 1)) == 0;
+    if (hasPath) {
+        at = static_cast<uint16_t>(at + 2);
+        for (uint8_t c; n < 80 && (c = byteAt(env, at)) != 0; ++at) line[n++] = static_cast<char>(c);
     }
-    static constexpr uint8_t kNewLine[] = {13, 10};
-    for (const uint8_t c : kNewLine) {
-        r.eax = 0x0200;
-        r.edx = c;
-        call(kDos, r);
-    }
+    if (n == 0)
+        for (const char* c = "intro"; *c; ++c) line[n++] = *c;
+    for (const char* c = ": "; *c; ++c) line[n++] = *c;
+    for (const char* c = text; *c && n < sizeof line - 2; ++c) line[n++] = *c;
+    line[n++] = 13;
+    line[n++] = 10;
+    DosRegisters r = withAx(0x4000);
+    r.ebx = 2;
+    r.ecx = static_cast<uint32_t>(n);
+    r.ds = codeSegment();
+    r.edx = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(line));
+    call(kDos, r);
 }
 
 }  // namespace intro::dos

@@ -51,7 +51,9 @@ private:
 
 // Ends the process through DOS; for the program's own refusals.
 [[noreturn]] void exitProcess(uint8_t returnCode);
-// Writes a line to standard output through DOS (function 02h).
-void writeLine(const char* text);
+// Writes "PROGRAM: text" and a new line to standard error through DOS
+// (function 40h, handle 2), the program named by its path as DOS started it
+// (DOS 3 and later; "intro" before).
+void writeError(const char* text);
 
 }  // namespace intro::dos

@@ -126,21 +126,27 @@ begin:
 
 .no386:
     mov dx, need_386
+    mov cx, need_386_end - need_386
     jmp short .refuse
 .v86:
     mov dx, need_real_mode
+    mov cx, need_real_mode_end - need_real_mode
 .refuse:
+    ; One line on standard error (handle 2), return code 1. 8086 code only.
     push cs
     pop ds
-    mov ah, 0x09
+    mov ah, 0x40
+    mov bx, 2
     int 0x21
     mov ax, 0x4C01
     int 0x21
 
 need_386:
-    db 'This intro needs a 386 or later.', 13, 10, '$'
+    db 'This intro needs a 386 or later.', 13, 10
+need_386_end:
 need_real_mode:
-    db 'This intro needs DOS in real mode: start it without EMM386 or a Windows DOS box.', 13, 10, '$'
+    db 'This intro needs DOS in real mode: start it without EMM386 or a Windows DOS box.', 13, 10
+need_real_mode_end:
 
     align 8, db 0
 gdt:

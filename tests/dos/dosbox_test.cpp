@@ -276,7 +276,11 @@ TEST_F(DosboxTest, ADamagedProgramRefusesToPlay) {
     DosboxRun dos(dir_, damaged);
     ASSERT_TRUE(dos.running()) << dos.log();
     ASSERT_TRUE(dos.ended(30s)) << dos.log();
-    EXPECT_EQ(dos.out(), "intro: the image in this program is damaged (its checksum does not match)\r\n");
+    // On the screen (standard error), naming the program; nothing on standard output.
+    EXPECT_NE(dos.textScreen().find("C:\\PROG.EXE: the image in this program is damaged (its checksum does not match)"),
+              std::string::npos)
+        << dos.textScreen();
+    EXPECT_EQ(dos.out(), "");
     EXPECT_EQ(dos.exitCode(), "1");
 }
 
