@@ -25,6 +25,16 @@ DosRegisters withAx(uint16_t ax) {
     return r;
 }
 
+uint8_t farByte(pc::FarPtr address) {
+    uint8_t value;
+    const uint32_t offset = address.offset;
+    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
+                 : "=q"(value)
+                 : "r"(address.segment), "r"(offset)
+                 : "memory");
+    return value;
+}
+
 // A block stays inside its 64 KB segment.
 size_t clampToSegment(uint16_t offset, size_t count) {
     const size_t room = 0x10000u - offset;
@@ -116,15 +126,7 @@ uint16_t DosSeam::readBiosDataWord(uint16_t offset) {
                                  (readByte({kBiosDataSegment, static_cast<uint16_t>(offset + 1)}) << 8));
 }
 
-uint8_t DosSeam::readByte(pc::FarPtr address) {
-    uint8_t value;
-    const uint32_t offset = address.offset;
-    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
-                 : "=q"(value)
-                 : "r"(address.segment), "r"(offset)
-                 : "memory");
-    return value;
-}
+uint8_t DosSeam::readByte(pc::FarPtr address) { return farByte(address); }
 
 void DosSeam::writeByte(pc::FarPtr address, uint8_t value) {
     const uint32_t offset = address.offset;
@@ -162,8 +164,7 @@ void writeError(const char* text) {
     // one, a word (the count of strings after, 1) and the path itself.
     char line[200];
     size_t n = 0;
-    DosSeam seam;
-    const auto byteAt = [&](uint16_t segment, uint16_t offset) { return seam.readByte({segment, offset}); };
+    const auto byteAt = [](uint16_t segment, uint16_t offset) { return farByte({segment, offset}); };
     const uint16_t env = static_cast<uint16_t>(byteAt(psp_segment, 0x2C) | byteAt(psp_segment, 0x2D) << 8);
     uint16_t at = 0;
     while (at < 0x7FF0 && (byteAt(env, at) != 0 || byteAt(env, static_cast<uint16_t>(at + 1)) != 0)) ++at;
