@@ -12,7 +12,10 @@ using namespace e2e;
 
 const std::string kIntrobuild = "'" INTRO_BINARY_DIR "/introbuild'";
 
-TEST_F(IntroplayTest, IntrobuildDosWritesTheSameProgramFromAnImageOrItsProject) {
+// introplay's end-to-end fixture: a folder of the test's own and a shell in it.
+using IntrobuildDos = IntroplayTest;
+
+TEST_F(IntrobuildDos, WritesTheSameProgramFromAnImageOrItsProject) {
     if (!host::dos::dosPlayerBuiltIn()) {
         const Result r = shell(kIntrobuild + " dos '" INTRO_BINARY_DIR "/examples/showcase.img' -o SHOW.EXE");
         EXPECT_TRUE(refusedInOneLine(r, "the DOS player is not built in"));
@@ -31,7 +34,7 @@ TEST_F(IntroplayTest, IntrobuildDosWritesTheSameProgramFromAnImageOrItsProject) 
     EXPECT_EQ(slurp(path("show.img")), slurp(INTRO_BINARY_DIR "/examples/showcase.img"));
 }
 
-TEST_F(IntroplayTest, IntrobuildDosRefusesADamagedImageAndWritesNothing) {
+TEST_F(IntrobuildDos, RefusesADamagedImageAndWritesNothing) {
     std::ofstream(path("short.img"), std::ios::binary) << std::string(1000, 'x');
     const Result r = shell(kIntrobuild + " dos short.img -o INTRO.EXE");
     EXPECT_TRUE(refusedInOneLine(r, "short.img: not an image (1000 bytes, an image has 128538)"));
