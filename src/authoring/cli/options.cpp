@@ -110,7 +110,7 @@ void declare(host::cli::Command& introbuild, IntrobuildArgs& a) {
         .flag("-v,--verbose", a.verbose, kVerbose)
         .footer(
             "The program runs under DOS on a 386 or later with VGA, in real mode (no EMM386), and "
-            "in DOS emulators; it needs about 160 KB of memory. It is described "
+            "in DOS emulators; it needs about 155 KB of memory. It is described "
             "in " INTRO_DOC("dos.md") ".");
 }
 
