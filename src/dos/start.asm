@@ -3,7 +3,7 @@
 ;
 ; The program is one flat segment: CS = DS = ES = SS = the load segment, code,
 ; data and stacks in its first 64 KB, the image above. Offsets past 64 KB work
-; because DS, ES, FS and GS get a 4 GB limit on a short trip to protected mode
+; because DS, ES, FS, GS and SS get a 4 GB limit on a short trip to protected mode
 ; at start ("unreal mode"); a real-mode segment load afterwards changes only
 ; the base. The C++ code is clang's -m16 output: 32-bit operations and
 ; addresses, near calls that push 32-bit return addresses.
@@ -75,7 +75,10 @@ begin:
     mov dx, ctrl_break
     int 0x21
 
-    ; Unreal mode: a 4 GB limit in the cached descriptors of DS, ES, FS, GS.
+    ; Unreal mode: a 4 GB limit in the cached descriptors of DS, ES, FS, GS
+    ; and SS. SS too, because the compiler may keep a pointer into the image
+    ; in EBP, and EBP-based operands address through SS; the stack itself
+    ; stays 16-bit (the descriptor's B bit is clear) and below 64 KB.
     xor eax, eax
     mov ax, cs
     shl eax, 4
@@ -92,10 +95,12 @@ begin:
     mov es, bx
     mov fs, bx
     mov gs, bx
+    mov ss, bx
     and al, 0xFE
     mov cr0, eax
     jmp short $ + 2
     mov ax, cs
+    mov ss, ax
     mov ds, ax
     mov es, ax
     mov fs, ax
