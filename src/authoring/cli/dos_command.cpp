@@ -17,7 +17,8 @@ void writeDosProgramFile(const IntroImage& image, const std::filesystem::path& p
     host::dos::writeDosProgram(image, path);
 }
 
-int dosCommand(const IntrobuildArgs& a, std::ostream& out, std::ostream& err) {
+int dosCommand(const CommandContext& c) {
+    const auto& [a, self, out, err] = c;
     if (!dosPlayerAvailable(err)) return 2;
     const std::filesystem::path file = a.positional[0];
     host::checkOutputPaths({{"the image", file}}, {{"-o", *a.output}});

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <ostream>
 
-#include "authoring/cli/options.h"
+#include "authoring/cli/commands.h"
 #include "image/intro_image.h"
 
 namespace intro::authoring {
 
-int dosCommand(const IntrobuildArgs& a, std::ostream& out, std::ostream& err);
+int dosCommand(const CommandContext& c);
 
 // False, with the line on `err`, when this introbuild carries no DOS player.
 bool dosPlayerAvailable(std::ostream& err);
