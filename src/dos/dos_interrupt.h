@@ -31,3 +31,5 @@ extern "C" pc::InterruptHandler tick_handler;
 extern "C" void* tick_context;
 // The segment of the program's PSP, as DOS started it.
 extern "C" uint16_t psp_segment;
+// INT 0Dh as it was before the start-up took it (offset, segment).
+extern "C" uint16_t saved_int0d[2];

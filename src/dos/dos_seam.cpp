@@ -155,6 +155,11 @@ void DosSeam::writeBlock(pc::FarPtr destination, const uint8_t* source, size_t c
 }
 
 void exitProcess(uint8_t returnCode) {
+    // The start-up's fault handler goes; DOS restores INT 23h itself.
+    DosRegisters r = withAx(0x250D);
+    r.ds = saved_int0d[1];
+    r.edx = saved_int0d[0];
+    call(kDos, r);
     call(kDos, withAx(static_cast<uint16_t>(0x4C00 | returnCode)));
     for (;;) asm volatile("hlt");
 }

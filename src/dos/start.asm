@@ -1,5 +1,6 @@
 ; Start-up of the DOS program, and the few entries that need a hand-made
-; frame: the generic BIOS/DOS call, the INT 1Ch entry and the Ctrl+C handler.
+; frame: the generic BIOS/DOS call, the INT 1Ch entry, the Ctrl+C handler and
+; the fault handler that keeps unreal mode.
 ;
 ; The program is one flat segment: CS = DS = ES = SS = the load segment, code,
 ; data and stacks in its first 64 KB, the image above. Offsets past 64 KB work
@@ -75,37 +76,26 @@ begin:
     mov dx, ctrl_break
     int 0x21
 
-    ; Unreal mode: a 4 GB limit in the cached descriptors of DS, ES, FS, GS
-    ; and SS. SS too, because the compiler may keep a pointer into the image
-    ; in EBP, and EBP-based operands address through SS; the stack itself
-    ; stays 16-bit (the descriptor's B bit is clear) and below 64 KB.
     xor eax, eax
     mov ax, cs
     shl eax, 4
     add eax, gdt
     mov [gdtr + 2], eax
-    cli
-    lgdt [gdtr]
-    mov eax, cr0
-    or al, 1
-    mov cr0, eax
-    jmp short $ + 2
-    mov bx, 8
-    mov ds, bx
-    mov es, bx
-    mov fs, bx
-    mov gs, bx
-    mov ss, bx
-    and al, 0xFE
-    mov cr0, eax
-    jmp short $ + 2
+    call enter_unreal
     mov ax, cs
-    mov ss, ax
-    mov ds, ax
-    mov es, ax
     mov fs, ax
     mov gs, ax
-    sti
+
+    ; A general protection fault comes in on INT 0Dh (IRQ 5's vector).
+    mov ax, 0x350D
+    int 0x21
+    mov [saved_int0d], bx
+    mov [saved_int0d + 2], es
+    push cs
+    pop es
+    mov ax, 0x250D
+    mov dx, fault_entry
+    int 0x21
 
     cld
     mov edi, __bss_start
@@ -162,6 +152,69 @@ gdt:
 gdtr:
     dw 15
     dd 0
+
+; Unreal mode: a 4 GB limit in the cached descriptors of DS, ES, FS, GS and
+; SS, each keeping its value (its base). SS too, because the compiler may keep
+; a pointer into the image in EBP, and EBP-based operands address through SS;
+; the stack itself stays 16-bit (the descriptor's B bit is clear) and below
+; 64 KB. Every register and the interrupt flag are kept. No stack operation
+; may come while SS holds the protected-mode selector.
+enter_unreal:
+    pushf
+    push eax
+    push bx
+    push ds
+    push es
+    push fs
+    push gs
+    mov [cs:saved_ss], ss
+    cli
+    lgdt [cs:gdtr]
+    mov eax, cr0
+    or al, 1
+    mov cr0, eax
+    jmp short $ + 2
+    mov bx, 8
+    mov ds, bx
+    mov es, bx
+    mov fs, bx
+    mov gs, bx
+    mov ss, bx
+    and al, 0xFE
+    mov cr0, eax
+    jmp short $ + 2
+    mov ss, [cs:saved_ss]
+    pop gs
+    pop fs
+    pop es
+    pop ds
+    pop bx
+    pop eax
+    popf
+    ret
+
+; INT 0Dh: IRQ 5, or in real mode a general protection fault, which here can
+; only be an access past a segment's limit after something (an XMS move from a
+; disk cache's timer handler, say) took the processor to protected mode and
+; left the segments with 64 KB limits. The fault gives the limits back and the
+; faulting instruction runs again; IRQ 5 (in service at the interrupt
+; controller) goes on to the handler that was there.
+global fault_entry
+fault_entry:
+    push ax
+    mov al, 0x0B                ; OCW3: read the in-service register
+    out 0x20, al
+    in al, 0x20
+    mov ah, al
+    mov al, 0x0A                ; and back to the request register, as the BIOS leaves it
+    out 0x20, al
+    test ah, 0x20
+    pop ax
+    jnz .irq5
+    call enter_unreal
+    iret
+.irq5:
+    jmp far [cs:saved_int0d]
 
 ; void dos_interrupt(uint32_t vector, DosRegisters* r): INT 10h, 16h or 21h
 ; with the registers of *r (eax, ebx, ecx, edx, esi, edi, ebp, ds, es), which
@@ -275,9 +328,11 @@ ctrl_break:
     iret
 
 section .data
-global tick_handler, tick_context, psp_segment
+global tick_handler, tick_context, psp_segment, saved_int0d
 tick_handler: dd 0
 tick_context: dd 0
 psp_segment: dw 0
+saved_int0d: dw 0, 0
+saved_ss: dw 0
 registers: dd 0
 vector: db 0

@@ -1,7 +1,8 @@
 // A DOS program run in DOSBox as the DOSBox tests need it: an X server of
 // its own (Xvfb), a configuration written for the run (SDL's dummy audio, a
 // folder of the test's own as drive C:, the program's standard output in a
-// file, then the text screen written out by SCREEN.COM and DOSBox gone),
+// file, then the text screen written out by SCREEN.COM and DOSBox gone, the
+// interrupt vectors written out by VECTORS.COM before and after),
 // keys sent with xdotool, and DOSBox's own exact captures: Ctrl+F5 writes the
 // emulated screen as a PNG, Ctrl+F6 starts and stops a WAV of its sound.
 #pragma once
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,22 +35,26 @@ class DosboxRun {
         fs::create_directories(drive());
         fs::create_directories(captures());
         fs::copy_file(program, drive() / "PROG.EXE", fs::copy_options::overwrite_existing);
-        const int assembled = std::system(("nasm -f bin '" + std::string(INTRO_SOURCE_DIR) +
-                                           "/tests/dos/screen_dump.asm' -o '" + (drive() / "SCREEN.COM").string() + "'")
-                                              .c_str());
-        if (assembled != 0 || !x_.running()) return;
+        for (const auto& [source, com] : {std::pair{"screen_dump.asm", "SCREEN.COM"}, std::pair{"vectors.asm", "VECTORS.COM"}})
+            if (std::system(("nasm -f bin '" + std::string(INTRO_SOURCE_DIR) + "/tests/dos/" + source + "' -o '" +
+                             (drive() / com).string() + "'")
+                                .c_str()) != 0)
+                return;
+        if (!x_.running()) return;
         std::ofstream conf(dir / "dosbox.conf");
         conf << "[sdl]\noutput=surface\n"
              << "[dosbox]\nmachine=svga_s3\nmemsize=16\ncaptures=" << captures().string() << "\n"
              << "[cpu]\ncore=normal\ncputype=auto\ncycles=" << cycles << "\n"
              << "[mixer]\nrate=44100\n[speaker]\npcspeaker=true\n"
              << "[autoexec]\n@echo off\nmount c \"" << drive().string() << "\"\nc:\n"
+             << "VECTORS.COM > BEFORE.TXT\n"
              << "PROG.EXE > OUT.TXT\n"
              // DOSBox opens a line's redirection before it weighs the IF:
              // each line its own file, of which only one gets the text.
              << "if errorlevel 1 echo 1 > RC1.TXT\n"
              << "if not errorlevel 1 echo 0 > RC0.TXT\n"
              << "SCREEN.COM > SCREEN.TXT\n"
+             << "VECTORS.COM > AFTER.TXT\n"
              << "exit\n";
         conf.close();
         pid_ = x_.start({"dosbox", "-conf", (dir / "dosbox.conf").string()}, dir, "dosbox");
@@ -113,6 +119,10 @@ class DosboxRun {
         return rc.substr(0, rc.find_first_of(" \r\n"));
     }
     std::string textScreen() const { return test_files::slurp(drive() / "SCREEN.TXT"); }
+    // The vectors the program takes (08h, 09h, 0Dh, 1Ch, 23h) before it ran
+    // and after it ended, one "NN SSSS:OOOO" line each.
+    std::string vectorsBefore() const { return test_files::slurp(drive() / "BEFORE.TXT"); }
+    std::string vectorsAfter() const { return test_files::slurp(drive() / "AFTER.TXT"); }
     std::string log() const { return test_files::slurp(dir_ / "dosbox.out") + test_files::slurp(dir_ / "dosbox.err"); }
 
    private:

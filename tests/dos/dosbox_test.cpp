@@ -143,6 +143,14 @@ std::vector<double> heardPitches(const fs::path& wav) {
     return notes;
 }
 
+// Every vector the program took (INT 1Ch, INT 0Dh, INT 23h) is back as it
+// was, and so are the timer's and the keyboard's.
+void expectVectorsRestored(const DosboxRun& dos) {
+    const std::string before = dos.vectorsBefore();
+    EXPECT_EQ(std::count(before.begin(), before.end(), '\n'), 5) << before;
+    EXPECT_EQ(dos.vectorsAfter(), before);
+}
+
 class DosboxTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -228,6 +236,7 @@ protected:
 
         EXPECT_EQ(dos.out(), "\r");
         EXPECT_EQ(dos.exitCode(), "0");
+        expectVectorsRestored(dos);
         const std::string headlessScreen = test_files::slurp(path("text.txt"));
         const std::string banner = headlessScreen.substr(0, headlessScreen.find('\n'));
         const std::string dosScreen = dos.textScreen();
@@ -282,6 +291,7 @@ TEST_F(DosboxTest, ADamagedProgramRefusesToPlay) {
         << dos.textScreen();
     EXPECT_EQ(dos.out(), "");
     EXPECT_EQ(dos.exitCode(), "1");
+    expectVectorsRestored(dos);
 }
 
 }  // namespace
