@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """How a DOS program made by `introbuild dos` starts and paces itself in DOSBox.
 
-    python3 bench/dos/dosbox_pace.py SHOW.EXE [--cycles 25000] [--record-after 10]
+    python3 bench/dos/dosbox_pace.py SHOW.EXE [--cycles 25000] [--core normal] [--record-after 10]
 
 Runs the program in DOSBox on an X server of its own (Xvfb), with SDL's dummy
 audio, and prints two figures:
@@ -65,6 +65,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('program')
     parser.add_argument('--cycles', default='25000')
+    parser.add_argument('--core', default='normal', help="DOSBox's CPU core: normal, dynamic")
     parser.add_argument('--record-after', type=float, default=10.0, help='seconds after the start')
     parser.add_argument('--record-for', type=float, default=4.0)
     args = parser.parse_args()
@@ -77,7 +78,7 @@ def main():
     conf = os.path.join(work, 'dosbox.conf')
     with open(conf, 'w') as f:
         f.write(f'[sdl]\noutput=surface\n[dosbox]\ncaptures={captures}\n'
-                f'[cpu]\ncore=normal\ncycles={args.cycles}\n'
+                f'[cpu]\ncore={args.core}\ncycles={args.cycles}\n'
                 f'[autoexec]\n@echo off\nmount c "{drive}"\nc:\nPROG.EXE > OUT.TXT\nexit\n')
 
     read_end, write_end = os.pipe()
@@ -121,7 +122,7 @@ def main():
         if not videos:
             sys.exit('DOSBox wrote no video capture')
         changed = changed_frames(videos[0])
-        print(f'cycles={args.cycles}')
+        print(f'core={args.core} cycles={args.cycles}')
         print(f'start: first picture {first:.2f} s after the program started' if first is not None
               else 'start: no picture within 20 s')
         print(f'pace: {sum(changed)} of {len(changed)} refreshes show a new frame: '
