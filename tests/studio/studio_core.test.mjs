@@ -234,6 +234,11 @@ test("the limits are introbuild's", () => {
   const native = nativeBuild(dir);
   assert.match(native.printed, new RegExp(`larger than ${core.limits.script >> 20} MiB, the most a script may be`));
   assert.equal(core.build(text(starter["manifest.toml"]), readFolder(dir)).printed, native.printed);
+  // Past the largest kind's limit, the module is handed only the start of it.
+  const huge = { ...starter, "picture.png": new Uint8Array(core.limits.input + 4096) };
+  const nativeHuge = nativeBuild(project(huge));
+  assert.match(nativeHuge.printed, /larger than 32 MiB, the most a picture may be/);
+  assert.equal(core.build(text(starter["manifest.toml"]), huge).printed, nativeHuge.printed);
   // The kinds of picture the core decodes are those its refusal names.
   const refusal = core.build(text(starter["manifest.toml"]), { ...starter, "picture.png": new Uint8Array(64) });
   const named = /not an? (.*) picture/.exec(refusal.printed)[1].split(/, | or /);

@@ -1,5 +1,6 @@
 #include "authoring/studio/studio_core.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "authoring/common/input_error.h"
@@ -184,8 +185,12 @@ Answer starter() { return filesAnswer(starterProject(), ""); }
 
 std::string limits() {
     std::string kinds;
-    for (const auto& [kind, name] : kKindNames) kinds += jsonString(name) + ":" + std::to_string(inputLimit(kind)) + ",";
-    return "{\"limits\":{" + kinds + "\"image\":" + std::to_string(kImageFileSize) +
+    uint64_t largest = 0;
+    for (const auto& [kind, name] : kKindNames) {
+        kinds += jsonString(name) + ":" + std::to_string(inputLimit(kind)) + ",";
+        largest = std::max(largest, inputLimit(kind));
+    }
+    return "{\"limits\":{" + kinds + "\"input\":" + std::to_string(largest) + ",\"image\":" + std::to_string(kImageFileSize) +
            ",\"pictureSide\":" + std::to_string(kMaxPictureSide) +
            ",\"picturePixels\":" + std::to_string(kMaxPicturePixels) +
            ",\"songNotes\":" + std::to_string(kMaxSongNotes) + "}," +

@@ -22,14 +22,17 @@ async function createStudioCore() {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
-  // Bytes copied into the module's memory for one call.
+  // Bytes copied into the module's memory for one call. Memory that cannot
+  // be had (the module's is at most 4 GB) is an error, before anything is written.
   function withBytes(list, work) {
-    const pointers = list.map((bytes) => {
-      const p = m._malloc(Math.max(1, bytes.length));
-      m.HEAPU8.set(bytes, p);
-      return p;
-    });
+    const pointers = [];
     try {
+      for (const bytes of list) {
+        const p = m._malloc(Math.max(1, bytes.length));
+        if (!p) throw new RangeError(`studio core: no room for ${bytes.length} bytes in the module's memory`);
+        pointers.push(p);
+        m.HEAPU8.set(bytes, p);
+      }
       return work(...pointers.flatMap((p, i) => [p, list[i].length]));
     } finally {
       for (const p of pointers) m._free(p);
@@ -66,9 +69,9 @@ async function createStudioCore() {
     for (const [name, input] of given) {
       if (held.has(name) && sameInput(held.get(name), input)) continue;
       if (input instanceof Uint8Array) {
-        withBytes([utf8(name), input], (n, nl, b, bl) => m._sc_add_file(n, nl, b, bl));
+        withBytes([utf8(name), within(input, largestFile)], (n, nl, b, bl) => m._sc_add_file(n, nl, b, bl));
       } else if (input && input.rgba instanceof Uint8Array) {
-        withBytes([utf8(name), input.rgba], (n, nl, b, bl) =>
+        withBytes([utf8(name), within(input.rgba, largestPixels)], (n, nl, b, bl) =>
           m._sc_add_picture(n, nl, input.width | 0, input.height | 0, b, bl));
       } else {
         throw new TypeError(`studio core: input ${name} is neither bytes nor {width, height, rgba}`);
@@ -77,7 +80,13 @@ async function createStudioCore() {
     }
   }
 
+  // No input is read past its kind's limit, nor a picture's pixels past the
+  // most a picture has: of a bigger one the module is handed one byte more
+  // than that, which it refuses as it would the whole.
   const limitsAnswer = JSON.parse(m.UTF8ToString(m._sc_limits()));
+  const largestFile = limitsAnswer.limits.input;
+  const largestPixels = 4 * limitsAnswer.limits.picturePixels;
+  const within = (bytes, most) => (bytes.length > most ? bytes.subarray(0, most + 1) : bytes);
   return {
     limits: limitsAnswer.limits,
     pictureKinds: limitsAnswer.pictureKinds,
