@@ -2,8 +2,10 @@
 # `apt-get source` (tools/ensure-deps.sh adds Debian's deb-src entry), for
 # the builds that compile a C library themselves (the studio's WebAssembly).
 # Sets `out_var` to the unpacked tree, or to "" with the reason in
-# `${out_var}_FAILURE` when the package cannot be had.
-function(intro_debian_source package out_var)
+# `${out_var}_FAILURE` when the package cannot be had. With `binary`, the
+# installed package the native build links: a source of another upstream
+# version than it is warned of, since the two would not make the same bytes.
+function(intro_debian_source package out_var binary)
   set(dir ${CMAKE_BINARY_DIR}/debian-source/${package})
   file(GLOB trees LIST_DIRECTORIES true ${dir}/${package}-*)
   list(FILTER trees EXCLUDE REGEX "\\.(tar\\..*|dsc)$")
@@ -31,5 +33,15 @@ function(intro_debian_source package out_var)
     file(TOUCH ${dir}/unpacked)
   endif()
   list(GET trees 0 tree)
+  execute_process(COMMAND dpkg-query -W -f=\${Version} ${binary}
+    OUTPUT_VARIABLE installed ERROR_QUIET RESULT_VARIABLE unknown)
+  # "1:1.2.13.dfsg-1" and the tree "zlib-1.2.13.dfsg": the upstream versions.
+  string(REGEX REPLACE "^[0-9]+:|-[^-]*$" "" installed "${installed}")
+  get_filename_component(tree_name ${tree} NAME)
+  string(REPLACE "${package}-" "" source_version ${tree_name})
+  if(NOT unknown AND NOT installed STREQUAL source_version)
+    message(WARNING "Debian's source of ${package} is version ${source_version}, but ${binary} "
+                    "${installed} is installed: the studio's images may differ from introbuild's")
+  endif()
   set(${out_var} ${tree} PARENT_SCOPE)
 endfunction()

@@ -19,6 +19,9 @@ packages=(
   libstb-dev libtomlplusplus-dev libimagequant-dev libgif-dev
   # the web player (WebAssembly; emscripten's optimiser needs acorn)
   emscripten node-acorn
+  # the DOS player: clang -m16, ld.lld, llvm-ar and llvm-objcopy, nasm, and
+  # the C++ headers for the 32-bit target
+  clang lld llvm nasm lib32stdc++-12-dev libc6-dev-i386
   # the studio's core compiles Debian's sources of its C libraries (apt-get source)
   dpkg-dev
 )
@@ -27,12 +30,16 @@ if [[ "${1:-}" == "--tests" ]]; then
     libgtest-dev libgmock-dev libbenchmark-dev
     # the window's end-to-end tests
     xvfb xauth xdotool x11-apps
+    # the DOS program's tests
+    dosbox
     # the short fuzz runs
     clang libclang-rt-14-dev
     # reading the manual pages, completing in bash
     man-db bash-completion
     # the web player's browser tests
     chromium
+    # the recordings' tests read files back as users' tools do (ffprobe, loudness)
+    ffmpeg
   )
   # npm from Debian only where there is none: a Node.js from elsewhere brings its own.
   command -v npm >/dev/null || packages+=(npm)

@@ -51,10 +51,11 @@ export function pngHeaderOnly(width, height) {
 
 // Something like a photograph: soft gradients over fine grain, thousands of
 // colours, so that the picture is fitted to the screen, quantised and dithered.
+// bench/build_bench.cpp makes the same picture.
 export function photoPixels(width, height) {
   const rgba = new Uint8Array(4 * width * height);
   let seed = 12345;
-  const grain = () => ((seed = (seed * 1103515245 + 12345) >>> 0) >>> 24) % 17 - 8;
+  const grain = () => ((seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) >>> 24) % 17 - 8;
   const level = (v) => Math.max(0, Math.min(255, Math.round(v)));
   for (let y = 0; y < height; ++y) {
     for (let x = 0; x < width; ++x) {

@@ -198,10 +198,49 @@ describe("extract unpacks an image as introbuild extract does", () => {
   });
 });
 
+test("inputs handed over again, changed, replaced or left out", () => {
+  const manifest = text(starter["manifest.toml"]);
+  const picture = { ...photoSize, rgba: photo };
+  const first = core.build(manifest, { ...starter, "picture.png": picture }).image;
+  // The same picture again, then other pixels of the same size in a new array.
+  assert.deepEqual(core.build(manifest, { ...starter, "picture.png": picture }).image, first);
+  const other = core.build(manifest, { ...starter, "picture.png": { ...photoSize, rgba: photo.map((v) => 255 - v) } });
+  assert.notDeepEqual(other.image, first);
+  // The PNG's bytes in place of pixels build what the pixels do.
+  assert.deepEqual(core.build(manifest, { ...starter, "picture.png": photoPng }).image, first);
+  // An input left out is one the project does not have.
+  const { "song.mml": _, ...noSong } = starter;
+  const missing = core.build(manifest, { ...noSong, "picture.png": photoPng });
+  assert.match(missing.printed, /song\.mml is not among the project's files/);
+  assert.equal(missing.status, 2);
+});
+
+test("the inputs a manifest names, with their kinds and limits", () => {
+  const { inputs } = core.inputs(text(showcase["manifest.toml"]));
+  assert.deepEqual(inputs.map((i) => [i.key, i.file, i.kind]),
+                   [["script", "script.txt", "script"], ["song.mml", "tune.mml", "mml"], ["fonts.slot3", "font.psf", "psfFont"]]);
+  for (const input of inputs) {
+    assert.equal(input.limit, core.limits[input.kind]);
+    assert.match(input.place, /^line \d+, column \d+$/);
+  }
+  const broken = core.inputs("script = 3\n");
+  assert.deepEqual(broken.inputs, []);
+  assert.equal(broken.status, 2);
+  assert.equal(broken.printed, core.build("script = 3\n", {}).printed);
+});
+
 test("the limits are introbuild's", () => {
   const dir = project({ ...starter, "script.txt": new Uint8Array(core.limits.script + 1).fill(65) });
   const native = nativeBuild(dir);
   assert.match(native.printed, new RegExp(`larger than ${core.limits.script >> 20} MiB, the most a script may be`));
   assert.equal(core.build(text(starter["manifest.toml"]), readFolder(dir)).printed, native.printed);
-  assert.deepEqual(core.pictureKinds.map((k) => k.format), ["png", "jpeg", "bmp", "gif"]);
+  // Past the largest kind's limit, the module is handed only the start of it.
+  const huge = { ...starter, "picture.png": new Uint8Array(core.limits.input + 4096) };
+  const nativeHuge = nativeBuild(project(huge));
+  assert.match(nativeHuge.printed, /larger than 32 MiB, the most a picture may be/);
+  assert.equal(core.build(text(starter["manifest.toml"]), huge).printed, nativeHuge.printed);
+  // The kinds of picture the core decodes are those its refusal names.
+  const refusal = core.build(text(starter["manifest.toml"]), { ...starter, "picture.png": new Uint8Array(64) });
+  const named = /not an? (.*) picture/.exec(refusal.printed)[1].split(/, | or /);
+  assert.deepEqual(core.pictureKinds.map((k) => k.format.toUpperCase()), named);
 });

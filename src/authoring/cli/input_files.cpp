@@ -2,7 +2,6 @@
 
 #include "authoring/common/input_error.h"
 #include "authoring/project/file_kind.h"
-#include "authoring/project/manifest_text.h"
 #include "host/files/input_file.h"
 
 namespace intro::authoring {
@@ -17,8 +16,8 @@ Manifest readManifestFile(const fs::path& file, bool allowOutside) {
     } catch (const host::InputFileError& e) {
         throw ProjectError(e.what());
     }
-    Manifest m = manifestFromText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                  file.string(), file.parent_path().string());
+    Manifest m = readManifest(std::string(bytes.begin(), bytes.end()), file.string(),
+                              file.parent_path().string());
     if (!allowOutside) confineProjectInputs(m);
     return m;
 }

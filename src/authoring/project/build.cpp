@@ -5,11 +5,14 @@
 #include "authoring/common/input_error.h"
 #include "authoring/font/custom_font.h"
 #include "authoring/project/budget.h"
+#include "authoring/project/band_backdrop.h"
 #include "authoring/project/colour_safety.h"
 #include "authoring/project/colour_use.h"
+#include "authoring/project/cycle_ramps.h"
 #include "authoring/project/file_kind.h"
 #include "authoring/project/inputs.h"
 #include "authoring/project/picture.h"
+#include "authoring/project/picture_cycles.h"
 #include "authoring/project/settings.h"
 #include "authoring/script/lint.h"
 #include "authoring/script/text.h"
@@ -184,16 +187,34 @@ BuildResult buildProject(const Manifest& m, const InputSource& inputs, const std
 
     // The picture last of the inputs, so that it keeps clear of the entries
     // the script and the cycling use.
+    std::vector<CycleRamp> ramps;
+    convert(manifestName, [&] { ramps = placeCycleRamps(m, manifestName, image, result.notes); });
     const std::vector<ColourUse> uses = effectColours(image);
     const EntrySet effects = effectEntries(m, uses);
+    EntrySet cycledOnPurpose = rampEntries(ramps);
+    const std::optional<RowTint> backdrop =
+        m.backdrop ? std::optional<RowTint>(backdropRows(*m.backdrop, image)) : std::nullopt;
+    bool keptPalette = true;
     if (m.picture) {
         const std::string& file = m.picture->file;
         const ProjectInput input = projectInput(m, file);
+        std::vector<PictureRamp> areas = pictureRamps(m, inputs, ramps);
+        ImportedPicture picture;
         convert(file, [&] {
-            const ImportedPicture picture = loadPicture(*m.picture, inputs.picture(m, input), m.palette,
-                                                        m.picture->autoReserve ? effects : EntrySet{}, image);
+            picture = loadPicture(*m.picture, inputs.picture(m, input), m.palette,
+                                  m.picture->autoReserve ? effects : EntrySet{}, image, std::move(areas), backdrop);
+            keptPalette = picture.indexed;
             for (const std::string& w : picture.warnings) result.notes.push_back(file + ": note: " + w);
         });
+        for (std::string& n : rampNotes(m, manifestName, ramps, picture, image)) result.notes.push_back(std::move(n));
+        cycledOnPurpose |= putPictureCycles(m, picture, uses, image, result.notes);
+    }
+    if (backdrop) {
+        if (keptPalette) tintKeptPicture(image, *backdrop, effects | cycledOnPurpose);
+        const auto place = m.places.find(m.places.count("band.backdrop") ? "band.backdrop" : "band.backdrop_colour");
+        result.notes.push_back(manifestName + (place == m.places.end() ? "" : ": " + place->second) + ": note: " +
+                               backdropNote(*m.backdrop, *backdrop,
+                                            m.picture ? m.picture->file : "the built-in picture"));
     }
     std::array<uint8_t, 768> ownPalette{};
     std::copy_n(image.bytes(kPicturePalette, 768).begin(), 768, ownPalette.begin());
@@ -239,7 +260,8 @@ BuildResult buildProject(const Manifest& m, const InputSource& inputs, const std
         return place == m.places.end() ? manifestName : manifestName + ": " + place->second;
     };
     names.picture = m.picture ? m.picture->file : "the built-in picture";
-    for (std::string& n : colourNotes(image, ownPalette, m, uses, names)) result.notes.push_back(std::move(n));
+    for (std::string& n : colourNotes(image, ownPalette, m, effectColours(image), names, cycledOnPurpose))
+        result.notes.push_back(std::move(n));
     result.budget = buildBudget(image, effects, m.fonts);
     return result;
 }

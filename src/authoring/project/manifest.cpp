@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "authoring/common/input_error.h"
+#include "authoring/project/cycle_region_keys.h"
 #include "authoring/project/file_kind.h"
 #include "authoring/project/palette_syntax.h"
 #include "authoring/project/setting_names.h"
@@ -270,7 +271,10 @@ void readCycles(Manifest& m, const toml::node& node) {
         throw InputError(placeOf(node), "'cycle' must be a list of tables ([[cycle]])");
     for (size_t i = 0; i < list->size(); ++i) {
         const std::string prefix = "cycle.";
-        const TableReader r(*list->get(i)->as_table(), prefix, {"slot", "first", "last", "delay", "direction"}, m);
+        const TableReader r(*list->get(i)->as_table(), prefix,
+                            {"slot", "first", "last", "delay", "direction", "region", "mask", "hue", "lightness",
+                             "colours", "order"},
+                            m);
         CycleSetting c;
         c.slot = r.number<unsigned>("slot", 15).value_or(static_cast<unsigned>(i));
         if (c.slot > 15) throw InputError(placeOf(*list->get(i)), "there are 16 cycling slots, 0 to 15");
@@ -279,6 +283,8 @@ void readCycles(Manifest& m, const toml::node& node) {
         c.delay = r.number<uint8_t>("delay", 255);
         c.direction = r.choice("direction", directionNames());
         m.places["cycle." + std::to_string(c.slot)] = placeOf(*list->get(i));
+        c.region = readCycleRegion(*list->get(i)->as_table(), m.directory);
+        if (r.get("mask")) m.places["cycle." + std::to_string(c.slot) + ".mask"] = placeOf(*r.get("mask"));
         m.cycles.push_back(c);
     }
 }
@@ -343,8 +349,9 @@ Manifest parseManifest(const std::string& text, const std::string& directory) {
     }
     if (const toml::node* n = top.get("cycle")) readCycles(m, *n);
     if (const toml::node* n = top.get("band")) {
-        const TableReader r(tableValue(*n, "band"), "band.", keysOf("band"), m);
+        const TableReader r(tableValue(*n, "band"), "band.", keysOf("band", {"backdrop", "backdrop_colour"}), m);
         readSettings(m, r, "band");
+        m.backdrop = readBackdrop(r.get("backdrop"), r.get("backdrop_colour"));
     }
     if (const toml::node* n = top.get("text")) {
         const TableReader r(tableValue(*n, "text"), "text.", keysOf("text", {"mask_colours"}), m);

@@ -10,12 +10,17 @@
 //   slot = 0                               # 0-15; without it, its place in the list
 //   first = 245                            # and last, delay
 //   direction = "up"                       # "up", "down", "off" or a number
+//   region = [0, 120, 320, 200]            # or mask, hue, lightness: what it animates
+//                                          # in the picture (cycle_region.h)
+//   [band]
+//   backdrop = 0.5                         # darkens the rows it can cover; and
+//                                          # backdrop_colour: tints them instead
 //   [text]
 //   mask_colours = [277]                   # up to eight; the rest stay 277 (none)
 //   [fonts]
 //   slot3 = "font.psf"                     # .psf or .png sheet, slots 3 to 6
 //   [picture]                              # or picture = "picture.png"
-//   file = "picture.png"                   # PNG, JPEG, BMP or GIF, any size
+//   file = "picture.png"                   # PNG, JPEG, BMP, GIF or ILBM, any size
 //   fit = "crop"                           # or "pad", "stretch": to the 4:3 screen
 //   dither = 1.0                           # 0 to 1 (or true, false); reduced pictures
 //   reserved = [[245, 252]]                # entries shared with the effects on purpose
@@ -52,6 +57,8 @@
 #include <vector>
 
 #include "authoring/picture/fit.h"
+#include "authoring/project/band_backdrop.h"
+#include "authoring/project/cycle_region.h"
 #include "authoring/song/midi.h"
 
 namespace intro::authoring {
@@ -59,6 +66,7 @@ namespace intro::authoring {
 struct CycleSetting {
     unsigned slot = 0;
     std::optional<uint8_t> first, last, delay, direction;
+    CycleRegion region;  // what it animates in the picture, if it says
 };
 
 struct PictureInput {
@@ -96,6 +104,7 @@ struct Manifest {
     // The settings of settings.h that the manifest gives, by key ("band.y").
     std::map<std::string, uint16_t, std::less<>> settings;
     std::vector<CycleSetting> cycles;
+    std::optional<Backdrop> backdrop;
     std::optional<std::vector<uint16_t>> maskColours;
     std::vector<Patch> patches;
 

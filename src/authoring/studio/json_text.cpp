@@ -1,28 +1,12 @@
 #include "authoring/studio/json_text.h"
 
-#include <cstdint>
+#include "host/files/quoted_string.h"
 
 namespace intro::authoring::studio {
 
 std::string jsonString(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<uint8_t>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c < 0x20 || c == 0x7F) {
-            out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
+    return host::quotedString(
+        text, [](unsigned char u) { return u < 0x20 || u == 0x7F; }, host::HexDigits::lower);
 }
 
 std::string jsonStrings(const std::vector<std::string>& texts) {

@@ -46,7 +46,9 @@ int answer(Work&& work) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void sc_clear_inputs() { module().studio.clearInputs(); }
+EMSCRIPTEN_KEEPALIVE void sc_remove_input(const char* name, int nameSize) {
+    module().studio.removeInput(text(name, nameSize));
+}
 
 EMSCRIPTEN_KEEPALIVE void sc_add_file(const char* name, int nameSize, const uint8_t* data, int size) {
     module().studio.addFile(text(name, nameSize), bytes(data, size));
@@ -81,6 +83,13 @@ EMSCRIPTEN_KEEPALIVE int sc_extract(const uint8_t* image, int size, const char* 
     return answer([&] {
         return intro::authoring::studio::extract(bytes(image, size), text(imageName, nameSize),
                                                  text(folder, folderSize));
+    });
+}
+
+EMSCRIPTEN_KEEPALIVE int sc_inputs(const char* manifest, int size, const char* manifestName, int nameSize) {
+    return answer([&] {
+        return intro::authoring::studio::inputsOf(text(manifest, size),
+                                                  nameSize > 0 ? text(manifestName, nameSize) : "manifest.toml");
     });
 }
 

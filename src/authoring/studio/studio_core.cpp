@@ -1,5 +1,8 @@
 #include "authoring/studio/studio_core.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "authoring/common/input_error.h"
 #include "authoring/common/input_kind.h"
 #include "authoring/picture/block.h"
@@ -7,7 +10,7 @@
 #include "authoring/project/build_report.h"
 #include "authoring/project/check.h"
 #include "authoring/project/extract.h"
-#include "authoring/project/manifest_text.h"
+#include "authoring/project/manifest.h"
 #include "authoring/project/new.h"
 #include "authoring/song/builder.h"
 #include "authoring/studio/json_text.h"
@@ -16,6 +19,19 @@
 namespace intro::authoring::studio {
 
 namespace {
+
+// The kinds of input as the page names them, in core.limits and beside each input.
+constexpr std::pair<InputKind, const char*> kKindNames[] = {
+    {InputKind::Manifest, "manifest"}, {InputKind::Script, "script"}, {InputKind::Picture, "picture"},
+    {InputKind::Mml, "mml"},           {InputKind::Midi, "midi"},     {InputKind::NoteList, "notes"},
+    {InputKind::PsfFont, "psfFont"},   {InputKind::FontSheet, "fontSheet"},
+};
+
+const char* kindName(InputKind kind) {
+    for (const auto& [k, name] : kKindNames)
+        if (k == kind) return name;
+    return "input";
+}
 
 std::string jsonFinding(const Finding& f, std::string_view severity) {
     return "{\"file\":" + jsonString(f.file) + ",\"place\":" + jsonString(f.place) +
@@ -43,7 +59,12 @@ Finding findingOfLine(const std::string& line) {
     return Finding::of(line.substr(0, fileEnd), place, rest);
 }
 
-bool isNote(const std::string& line) { return line.find(": note: ") != std::string::npos; }
+// The manifest as introbuild reads its file: within a manifest's limit.
+Manifest manifestOf(std::string_view text, const std::string& name) {
+    if (text.size() > inputLimit(InputKind::Manifest))
+        throw ProjectError(name + ": " + tooLargeReason(InputKind::Manifest));
+    return readManifest(std::string(text), name, "");
+}
 
 // What introbuild printed, a line each.
 std::string printed(const std::vector<std::string>& lines) {
@@ -78,9 +99,9 @@ Answer filesAnswer(const std::vector<ProjectFile>& files, const std::string& res
 
 }  // namespace
 
-void Studio::clearInputs() {
-    inputs_.files.clear();
-    inputs_.pictures.clear();
+void Studio::removeInput(const std::string& name) {
+    inputs_.files.erase(name);
+    inputs_.pictures.erase(name);
 }
 
 void Studio::addFile(const std::string& name, std::span<const uint8_t> bytes) {
@@ -100,7 +121,7 @@ void Studio::addPicture(const std::string& name, size_t width, size_t height, st
 Answer Studio::build(std::string_view manifest, const BuildOptions& o) const {
     BuildResult result;
     try {
-        const Manifest m = manifestFromText(manifest, o.manifestName, "");
+        const Manifest m = manifestOf(manifest, o.manifestName);
         result = buildProject(m, inputs_, o.manifestName);
     } catch (const ProjectError& e) {
         return refusal(e.what(), "\"image\":null,\"budget\":\"\",");
@@ -124,14 +145,14 @@ Answer Studio::build(std::string_view manifest, const BuildOptions& o) const {
 Answer Studio::check(std::string_view manifest, const std::string& manifestName) const {
     CheckReport report;
     try {
-        report = checkProject(manifestFromText(manifest, manifestName, ""), inputs_, manifestName);
+        report = checkProject(manifestOf(manifest, manifestName), inputs_, manifestName);
     } catch (const ProjectError& e) {
         return refusal(e.what());
     }
     std::vector<std::string> lines = report.lines, notes;
     std::string findings;
     for (const std::string& line : report.lines) {
-        if (isNote(line)) {
+        if (isNoteLine(line)) {
             notes.push_back(line);
             continue;
         }
@@ -163,23 +184,42 @@ Answer extract(std::span<const uint8_t> image, const std::string& imageName, con
 Answer starter() { return filesAnswer(starterProject(), ""); }
 
 std::string limits() {
-    const auto limit = [](const char* name, InputKind kind) {
-        return jsonString(name) + ":" + std::to_string(inputLimit(kind)) + ",";
-    };
-    return "{\"limits\":{" + limit("manifest", InputKind::Manifest) + limit("script", InputKind::Script) +
-           limit("picture", InputKind::Picture) + limit("mml", InputKind::Mml) + limit("midi", InputKind::Midi) +
-           limit("notes", InputKind::NoteList) + limit("psfFont", InputKind::PsfFont) +
-           limit("fontSheet", InputKind::FontSheet) + "\"image\":" + std::to_string(kImageFileSize) +
+    std::string kinds;
+    uint64_t largest = 0;
+    for (const auto& [kind, name] : kKindNames) {
+        kinds += jsonString(name) + ":" + std::to_string(inputLimit(kind)) + ",";
+        largest = std::max(largest, inputLimit(kind));
+    }
+    return "{\"limits\":{" + kinds + "\"input\":" + std::to_string(largest) + ",\"image\":" + std::to_string(kImageFileSize) +
            ",\"pictureSide\":" + std::to_string(kMaxPictureSide) +
            ",\"picturePixels\":" + std::to_string(kMaxPicturePixels) +
            ",\"songNotes\":" + std::to_string(kMaxSongNotes) + "}," +
-           // The files the core decodes itself, as introbuild does: handed
-           // over as bytes, they keep an indexed file's own palette.
+           // The files the core decodes itself (picture/import.h), as
+           // introbuild does: handed over as bytes, they keep an indexed
+           // file's own palette.
            "\"pictureKinds\":[" +
            "{\"format\":\"png\",\"extensions\":[\".png\"],\"mime\":\"image/png\"}," +
            "{\"format\":\"jpeg\",\"extensions\":[\".jpg\",\".jpeg\"],\"mime\":\"image/jpeg\"}," +
            "{\"format\":\"bmp\",\"extensions\":[\".bmp\"],\"mime\":\"image/bmp\"}," +
-           "{\"format\":\"gif\",\"extensions\":[\".gif\"],\"mime\":\"image/gif\"}]}";
+           "{\"format\":\"gif\",\"extensions\":[\".gif\"],\"mime\":\"image/gif\"}," +
+           "{\"format\":\"ilbm\",\"extensions\":[\".iff\",\".lbm\",\".ilbm\"],\"mime\":\"image/x-ilbm\"}]}";
+}
+
+Answer inputsOf(std::string_view manifest, const std::string& manifestName) {
+    std::vector<ProjectInput> inputs;
+    try {
+        inputs = projectInputs(manifestOf(manifest, manifestName));
+    } catch (const ProjectError& e) {
+        return refusal(e.what(), "\"inputs\":[],");
+    }
+    std::string list;
+    for (const ProjectInput& input : inputs) {
+        list += (list.empty() ? "{" : ",{") + std::string("\"key\":") + jsonString(input.key) +
+                ",\"file\":" + jsonString(input.file) + ",\"kind\":" + jsonString(kindName(input.kind)) +
+                ",\"limit\":" + std::to_string(inputLimit(input.kind)) + ",\"place\":" + jsonString(input.place) +
+                "}";
+    }
+    return {"{\"inputs\":[" + list + "],\"findings\":[],\"notes\":[],\"printed\":\"\",\"status\":0}", {}};
 }
 
 }  // namespace intro::authoring::studio

@@ -28,7 +28,7 @@ struct BuildOptions {
 
 class Studio {
 public:
-    void clearInputs();
+    void removeInput(const std::string& name);
     // An input's bytes, keyed by its name as the manifest gives it.
     void addFile(const std::string& name, std::span<const uint8_t> bytes);
     // A picture decoded elsewhere: red, green, blue, alpha, top row first.
@@ -47,6 +47,10 @@ private:
 Answer extract(std::span<const uint8_t> image, const std::string& imageName, const std::string& folder);
 // {"files": [...]}
 Answer starter();
+// {"inputs": [{"key", "file", "kind", "limit", "place"}], "findings", "printed", "status"}:
+// the files the manifest names, each with its kind (as core.limits names
+// kinds) and the most bytes of it the build reads.
+Answer inputsOf(std::string_view manifest, const std::string& manifestName);
 // {"limits": {...}, "pictureKinds": [...]}: what the page can refuse before
 // it hands a file over.
 std::string limits();

@@ -7,6 +7,7 @@
 //   core.check(manifestText, inputs, options?) -> { findings, notes, printed, status }
 //   core.extract(imageBytes, options?)         -> { files, findings, notes, printed, status }
 //   core.starter()                             -> { files }
+//   core.inputs(manifestText, options?)        -> { inputs: [{ key, file, kind, limit, place }], findings, ... }
 //   core.limits, core.pictureKinds
 //
 // inputs: { [name as the manifest names it]: Uint8Array | {width, height, rgba} }; a
@@ -21,14 +22,17 @@ async function createStudioCore() {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
-  // Bytes copied into the module's memory for one call.
+  // Bytes copied into the module's memory for one call. Memory that cannot
+  // be had (the module's is at most 4 GB) is an error, before anything is written.
   function withBytes(list, work) {
-    const pointers = list.map((bytes) => {
-      const p = m._malloc(Math.max(1, bytes.length));
-      m.HEAPU8.set(bytes, p);
-      return p;
-    });
+    const pointers = [];
     try {
+      for (const bytes of list) {
+        const p = m._malloc(Math.max(1, bytes.length));
+        if (!p) throw new RangeError(`studio core: no room for ${bytes.length} bytes in the module's memory`);
+        pointers.push(p);
+        m.HEAPU8.set(bytes, p);
+      }
       return work(...pointers.flatMap((p, i) => [p, list[i].length]));
     } finally {
       for (const p of pointers) m._free(p);
@@ -46,21 +50,43 @@ async function createStudioCore() {
     return json;
   }
 
+  // What the module holds, by name: the input handed over last. One handed
+  // again as the same object (the same Uint8Array, or a picture of the same
+  // size with the same rgba) is not copied again, so that a big picture
+  // costs nothing at each keystroke: a page that changes an input's bytes
+  // hands over a new array.
+  const held = new Map();
+  const sameInput = (a, b) =>
+    a === b || (a?.rgba !== undefined && a.rgba === b?.rgba && a.width === b.width && a.height === b.height);
   function handOver(inputs) {
-    m._sc_clear_inputs();
-    for (const [name, input] of Object.entries(inputs || {})) {
+    const given = Object.entries(inputs || {});
+    const names = new Set(given.map(([name]) => name));
+    for (const name of [...held.keys()]) {
+      if (names.has(name)) continue;
+      withBytes([utf8(name)], (n, nl) => m._sc_remove_input(n, nl));
+      held.delete(name);
+    }
+    for (const [name, input] of given) {
+      if (held.has(name) && sameInput(held.get(name), input)) continue;
       if (input instanceof Uint8Array) {
-        withBytes([utf8(name), input], (n, nl, b, bl) => m._sc_add_file(n, nl, b, bl));
+        withBytes([utf8(name), within(input, largestFile)], (n, nl, b, bl) => m._sc_add_file(n, nl, b, bl));
       } else if (input && input.rgba instanceof Uint8Array) {
-        withBytes([utf8(name), input.rgba], (n, nl, b, bl) =>
+        withBytes([utf8(name), within(input.rgba, largestPixels)], (n, nl, b, bl) =>
           m._sc_add_picture(n, nl, input.width | 0, input.height | 0, b, bl));
       } else {
         throw new TypeError(`studio core: input ${name} is neither bytes nor {width, height, rgba}`);
       }
+      held.set(name, input.rgba ? { ...input } : input);
     }
   }
 
+  // No input is read past its kind's limit, nor a picture's pixels past the
+  // most a picture has: of a bigger one the module is handed one byte more
+  // than that, which it refuses as it would the whole.
   const limitsAnswer = JSON.parse(m.UTF8ToString(m._sc_limits()));
+  const largestFile = limitsAnswer.limits.input;
+  const largestPixels = 4 * limitsAnswer.limits.picturePixels;
+  const within = (bytes, most) => (bytes.length > most ? bytes.subarray(0, most + 1) : bytes);
   return {
     limits: limitsAnswer.limits,
     pictureKinds: limitsAnswer.pictureKinds,
@@ -84,6 +110,12 @@ async function createStudioCore() {
     },
     starter() {
       return answer(m._sc_starter());
+    },
+    // The files the manifest names: [{ key, file, kind, limit, place }], or
+    // the manifest's own error in findings.
+    inputs(manifestText, options = {}) {
+      return withBytes([utf8(manifestText), utf8(options.manifestName)],
+        (t, tl, n, nl) => answer(m._sc_inputs(t, tl, n, nl)));
     },
   };
 }
