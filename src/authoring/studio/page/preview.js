@@ -9,7 +9,7 @@ export class LivePreview {
   constructor(module, stage, canvas, workletUrl, sampleRate) {
     this.engine = new Engine(module);
     this.display = new Display(stage, canvas, (...a) => this.engine.layout(...a));
-    this.sound = new Sound(workletUrl, sampleRate);
+    this.sound = new Sound(workletUrl, sampleRate, this.engine);
     this.pacer = new Pacer();
     this.loaded = false;
     this.paused = false;
