@@ -11,6 +11,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 
 import { binaryDir, sourceDir, fileUrl, introbuild, openPage, sharedBrowser, showcaseImage } from "../web/support.mjs";
+import { photoPixels, pngOf } from "./project_files.mjs";
 
 const studioFile = join(binaryDir, "web/studio.html");
 if (!existsSync(studioFile)) {
@@ -77,6 +78,16 @@ test("the showcase's files build introbuild's image, and an edit plays on at onc
   // the editor, and the build before it plays on.
   const good = await imageOf(page);
   await page.evaluate(() => window.studio.setPaused(false));
+  await typeAtStart(page, "[T");
+  const offered = page.locator(".cm-tooltip-autocomplete li", { hasText: "[Tf" });
+  await offered.waitFor();
+  assert.match(await offered.textContent(), /\[Tf n\]/);
+  await offered.click();
+  assert.match(await page.locator(".cm-completionInfo").textContent().catch(() => ""), /^$|font slot n/);
+  assert.ok((await page.evaluate(() => window.studio.scriptText())).startsWith("[Tf "), "the completion is put in");
+  await page.keyboard.press("Control+z");
+  await page.keyboard.press("Control+z");
+  await page.waitForFunction(() => window.studio.scriptText().startsWith("WXYZ "));
   await typeAtStart(page, "[Qz 1]");
   assert.equal(await built(page), false);
   const findings = await page.locator("#findings li").allTextContents();
@@ -87,6 +98,54 @@ test("the showcase's files build introbuild's image, and an edit plays on at onc
   assert.ok((await imageOf(page)).equals(good));
   const reached = await page.evaluate(() => window.studio.reachedSeconds());
   await page.waitForFunction((r) => window.studio.reachedSeconds() > r + 0.2, reached);
+
+  // A character code page 437 has no place for, as it is typed.
+  await page.keyboard.press("Control+z");
+  await page.keyboard.press("End");
+  await page.keyboard.type("€");
+  assert.equal(await built(page), false);
+  const column = (await page.evaluate(() => window.studio.scriptText().split("\n")[0].indexOf("€"))) + 1;
+  const euro = (await page.locator("#findings li").allTextContents()).find((f) => f.startsWith(`script.txt:1:${column}: `));
+  assert.ok(euro, "no finding at the character's place");
+  assert.deepEqual(problems, []);
+  assert.deepEqual(others(), []);
+  await page.context().close();
+});
+
+test("a picture dropped builds introbuild's image, and one the core cannot read goes to the project as PNG", async () => {
+  const { page, problems, others } = await openStudio();
+  const [width, height] = [400, 260];
+  const png = pngOf(width, height, photoPixels(width, height));
+  await drop(page, [{ name: "photo.png", bytes: png }]);
+  assert.match(await page.evaluate(() => window.studio.manifestText()), /^\[picture\]\nfile = "photo.png"$/m);
+  const dir = join(shared.temp.dir, "photo");
+  const exportedProject = async (name) => {
+    writeFileSync(join(dir, name + ".zip"), Buffer.from(await page.evaluate(() => window.studio.exportBase64("zip")), "base64"));
+    const unzip = spawnSync("python3", ["-m", "zipfile", "-e", join(dir, name + ".zip"), join(dir, name)], { encoding: "utf8" });
+    assert.equal(unzip.status, 0, unzip.stderr);
+    const r = introbuild("build", join(dir, name, "manifest.toml"), "-o", join(dir, name + ".img"));
+    assert.equal(r.status, 0, r.stderr);
+    return readFileSync(join(dir, name + ".img"));
+  };
+  mkdirSync(dir, { recursive: true });
+  assert.ok((await exportedProject("png")).equals(await imageOf(page)), "the photo builds another image");
+
+  // The same photo as lossless WebP, which the browser decodes.
+  const webp = Buffer.from(await page.evaluate(async (b64) => {
+    const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))]));
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    canvas.getContext("2d").drawImage(bitmap, 0, 0);
+    const blob = await canvas.convertToBlob({ type: "image/webp", quality: 1 });
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    let text = "";
+    for (const byte of bytes) text += String.fromCharCode(byte);
+    return btoa(text);
+  }, Buffer.from(png).toString("base64")), "base64");
+  assert.equal(webp.subarray(8, 12).toString(), "WEBP");
+  await drop(page, [{ name: "photo.webp", bytes: webp }]);
+  const manifest = await page.evaluate(() => window.studio.manifestText());
+  assert.match(manifest, /^file = "photo.png"$/m, "the WebP is kept as photo.png");
+  assert.ok((await exportedProject("webp")).equals(await imageOf(page)), "the WebP's project builds another image");
   assert.deepEqual(problems, []);
   assert.deepEqual(others(), []);
   await page.context().close();
