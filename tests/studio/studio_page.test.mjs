@@ -10,7 +10,8 @@ import { join } from "node:path";
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
-import { binaryDir, sourceDir, fileUrl, introbuild, openPage, sharedBrowser, showcaseImage } from "../web/support.mjs";
+import { binaryDir, sourceDir, fileUrl, introbuild, introplay, openPage, pixelsDiffering, readPng, sharedBrowser,
+         showcaseImage } from "../web/support.mjs";
 import { photoPixels, pngOf } from "./project_files.mjs";
 
 const studioFile = join(binaryDir, "web/studio.html");
@@ -67,6 +68,12 @@ test("the showcase's files build introbuild's image, and an edit plays on at onc
     window.studio.seek(8);
   });
   const before = await pictureOf(page);
+  // A jump runs most of the way without pictures: what it shows is what the
+  // native player shows at that moment.
+  const native = join(shared.temp.dir, "at8.png");
+  introplay(showcaseImage, "--headless", "--screenshot", `8:${native}`, "--until", "8.1");
+  const size = await page.evaluate(() => [window.studio.pictureSize().width, window.studio.pictureSize().height]);
+  assert.equal(pixelsDiffering({ width: size[0], height: size[1], rgba: Buffer.from(before, "base64") }, readPng(native)), 0);
   const started = Date.now();
   await typeAtStart(page, "WXYZ ");
   await page.waitForFunction((b) => window.studio.pictureBase64() !== b, before, { timeout: 5000 });
@@ -82,8 +89,9 @@ test("the showcase's files build introbuild's image, and an edit plays on at onc
   const offered = page.locator(".cm-tooltip-autocomplete li", { hasText: "[Tf" });
   await offered.waitFor();
   assert.match(await offered.textContent(), /\[Tf n\]/);
+  // What the selected one (the first, [Tb) does.
+  assert.match(await page.locator(".cm-completionInfo").textContent(), /the band's bottom limit/);
   await offered.click();
-  assert.match(await page.locator(".cm-completionInfo").textContent().catch(() => ""), /^$|font slot n/);
   assert.ok((await page.evaluate(() => window.studio.scriptText())).startsWith("[Tf "), "the completion is put in");
   await page.keyboard.press("Control+z");
   await page.keyboard.press("Control+z");

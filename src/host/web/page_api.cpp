@@ -129,6 +129,12 @@ EMSCRIPTEN_KEEPALIVE double ip_last_key_ns() {
     return s && !s->keys().empty() ? static_cast<double>(s->keys().back().timeNs) : 0.0;
 }
 
+// Whether the run renders its pictures (on from ip_start): a jump to a
+// moment runs most of the way without them, which is several times faster.
+EMSCRIPTEN_KEEPALIVE void ip_want_pictures(int on) {
+    if (auto& s = page().session) s->setFrontEndWants({.pictures = on != 0, .sound = true});
+}
+
 EMSCRIPTEN_KEEPALIVE void ip_run_until(double ns) {
     if (auto& s = page().session) s->runUntil(toNs(ns));
 }

@@ -495,6 +495,7 @@ async function main() {
     imageBase64: () => studio.image && base64Of(studio.image),
     exportBase64: (kind) => base64Of(studio.exportBytes(kind)),
     pictureBase64: () => preview.display.image && base64Of(preview.display.image.data),
+    pictureSize: () => preview.display.image && { width: preview.display.image.width, height: preview.display.image.height },
     save: () => studio.saver.flush(),
     videoFormats: () => (studio.videoFormats || []).map((f) => f.name),
     videoBase64: async (name, seconds) => {

@@ -6,6 +6,9 @@
 import { Engine, Display, Sound, Pacer } from "player-page";
 
 export class LivePreview {
+  // Three of the display's frames: a whole picture is complete by `ns`.
+  static LIT_BEFORE_NS = 3 * 14.27e6;
+
   constructor(module, stage, canvas, workletUrl, sampleRate) {
     this.engine = new Engine(module);
     this.display = new Display(stage, canvas, (...a) => this.engine.layout(...a));
@@ -36,9 +39,17 @@ export class LivePreview {
     return null;
   }
 
-  // A fresh run taken straight to `ns`, shown there.
+  // A fresh run taken straight to `ns`, shown there: without its pictures
+  // up to a few frames before (the engine's own switch; the Engine wrapper
+  // of the player's page has no call for it), with them from there.
   jump(ns) {
     this.engine.start();
+    const dark = ns - LivePreview.LIT_BEFORE_NS;
+    if (dark > 0) {
+      this.engine.m._ip_want_pictures(0);
+      this.engine.runUntil(dark);
+      this.engine.m._ip_want_pictures(1);
+    }
     if (ns > 0) this.engine.runUntil(ns);
     this.engine.takeSamples(true);
     this.sound.reset();
