@@ -3,10 +3,11 @@
 // the right place; comments and layout stay as they are.
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
-const sourceDir = process.env.INTRO_SOURCE_DIR || join(import.meta.dirname, "../..");
+const sourceDir = process.env.INTRO_SOURCE_DIR || fileURLToPath(new URL("../..", import.meta.url));
 const pageDir = join(sourceDir, "src/authoring/studio/page");
 // The page's modules are bundled for the browser; these two stand alone.
 const load = (name, replace = (s) => s) =>

@@ -5,11 +5,12 @@ import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { deflateRawSync } from "node:zlib";
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
 
-const sourceDir = process.env.INTRO_SOURCE_DIR || join(import.meta.dirname, "../..");
+const sourceDir = process.env.INTRO_SOURCE_DIR || fileURLToPath(new URL("../..", import.meta.url));
 const zipSource = readFileSync(join(sourceDir, "src/authoring/studio/page/zip.js"), "utf8");
 const { writeZip, readZip, crc32, ZipError } = await import("data:text/javascript;base64," + Buffer.from(zipSource).toString("base64"));
 const temp = mkdtempSync(join(tmpdir(), "studio-zip-"));
@@ -49,7 +50,17 @@ function deflatedZip(name, data, size) {
   return new Uint8Array(Buffer.concat([local, packed, central, end]));
 }
 
-test("entries are refused by what they unpack to and by their names", async () => {
+// Node before 21 (Debian 12 has 18) cannot inflate raw deflate streams; the
+// browser tests unpack a deflated .zip in chromium.
+const inflates = (() => {
+  try {
+    return Boolean(new DecompressionStream("deflate-raw"));
+  } catch {
+    return false;
+  }
+})();
+
+test("entries are refused by what they unpack to and by their names", { skip: !inflates && "this node cannot inflate" }, async () => {
   const text = Buffer.from("the script ".repeat(1000));
   assert.ok(Buffer.from((await readZip(deflatedZip("s.txt", text, text.length), 1 << 20))["s.txt"]).equals(text));
   const cases = [
