@@ -88,8 +88,8 @@ const Session& LivePlayer::run() {
     for (;;) {
         if (watch_.changed(SdlClock::steadyNs())) reload();
         if (restartAsked_) restart();
-        const bool open =
-            paused_ || session_->ended() ? player_.idle(*session_) : player_.step(*session_);
+        // After the intro's end the display goes on refreshing what it left.
+        const bool open = paused_ ? player_.idle(*session_) : player_.step(*session_);
         if (!open) break;
     }
     player_.finish(*session_);

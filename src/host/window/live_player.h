@@ -6,7 +6,7 @@
 // leaves the last good image playing, with a notice in the window's title.
 // F5 plays from the beginning, F6 pauses and resumes; other keys are the
 // intro's. When the intro ends, the window shows what it left until it is
-// closed.
+// closed, its cursor blinking.
 #pragma once
 
 #include <memory>

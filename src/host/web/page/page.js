@@ -2,7 +2,7 @@
 // screen the intro starts from, and at the first click, tap or key plays it
 // paced at the emulated display's 70.086 Hz, presenting the latest complete
 // picture at each of the browser's animation frames. The end leaves the text
-// screen with the banner; a click or key plays it again.
+// screen with the banner, its cursor blinking; a click or key plays it again.
 const SAMPLE_RATE = 48000;
 
 const config = JSON.parse(document.getElementById("intro-config").textContent);
@@ -92,8 +92,8 @@ class Player {
     if (this.looping) return;
     this.looping = true;
     const frame = () => {
-      // The end leaves the display as the program left it: nothing more to run.
-      if (document.hidden || this.state === "waiting" || this.state === "ended") {
+      // After the end the display goes on refreshing what the program left.
+      if (document.hidden || this.state === "waiting") {
         this.looping = false;
         return;
       }
@@ -120,7 +120,7 @@ class Player {
   }
 
   shown() {
-    if (this.state !== "playing") return;
+    if (this.state !== "playing" && this.state !== "ended") return;
     this.sound.reset();
     this.sound.resume();
     this.loop();
