@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "host/ended_display.h"
 #include "host/record/recording.h"
+#include "host/run/ended_display.h"
 #include "pc/speaker_synth.h"
 
 namespace host::record {
@@ -77,5 +77,9 @@ void SessionRecording::finish(uint64_t endNs, bool ended) {
 }
 
 AtomicOutput& SessionRecording::output() { return recording_->output(); }
+
+std::unique_ptr<RunRecording> recordRun(const pc::PcModel& model, const RecordOptions& options) {
+    return std::make_unique<SessionRecording>(model, recordSettingsFor(options));
+}
 
 }  // namespace host::record

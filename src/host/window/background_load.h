@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/live_source.h"
+#include "host/run/live_source.h"
 #include "image/intro_image.h"
 
 namespace host::window {

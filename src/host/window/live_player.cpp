@@ -1,6 +1,6 @@
 #include "host/window/live_player.h"
 
-#include "host/headless/event_log.h"
+#include "host/outputs/event_log.h"
 
 namespace host::window {
 
