@@ -38,6 +38,27 @@ size_t count(const ScreenGrab& grab, uint32_t colour) {
     return static_cast<size_t>(std::count(grab.pixels.begin(), grab.pixels.end(), colour));
 }
 
+// A new project in dir/project; what went wrong, if anything.
+std::string newProject(const fs::path& dir) {
+    std::ostringstream out, err;
+    const int status =
+        intro::authoring::runIntrobuild({"new", (dir / "project").string()}, "introbuild", out, err);
+    return status == 0 ? "" : err.str();
+}
+
+// introbuild preview of that project, once its window is up (else -1).
+pid_t startPreview(const XServer& x, const fs::path& dir) {
+    const fs::path binary = fs::path(INTRO_BINARY_DIR) / "introbuild";
+    const pid_t preview = x.start(
+        {binary.string(), "preview", (dir / "project" / "manifest.toml").string()}, dir, "preview");
+    if (preview > 0 && !x.waitForWindow("introbuild preview", dir)) {
+        kill(preview, SIGKILL);
+        waitFor(preview, 10s);
+        return -1;
+    }
+    return preview;
+}
+
 TEST(PreviewEndToEndTest, ASavedChangePlaysFromTheSameMomentAndABrokenOneLeavesTheLastPlaying) {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(onPath("xdotool"));
@@ -45,20 +66,13 @@ TEST(PreviewEndToEndTest, ASavedChangePlaysFromTheSameMomentAndABrokenOneLeavesT
     XServer x(dir);
     ASSERT_TRUE(x.running()) << slurp(dir / "xvfb.err");
 
-    std::ostringstream out, err;
-    ASSERT_EQ(intro::authoring::runIntrobuild({"new", (dir / "project").string()}, "introbuild",
-                                              out, err),
-              0)
-        << err.str();
+    ASSERT_EQ(newProject(dir), "");
     const fs::path scriptFile = dir / "project" / "script.txt";
     save(scriptFile, script(4));
 
-    const fs::path binary = fs::path(INTRO_BINARY_DIR) / "introbuild";
     const auto started = std::chrono::steady_clock::now();
-    const pid_t preview = x.start(
-        {binary.string(), "preview", (dir / "project" / "manifest.toml").string()}, dir, "preview");
-    ASSERT_GT(preview, 0);
-    ASSERT_TRUE(x.waitForWindow("introbuild preview", dir)) << slurp(dir / "preview.err");
+    const pid_t preview = startPreview(x, dir);
+    ASSERT_GT(preview, 0) << slurp(dir / "preview.err");
     const auto grab = [&] { return x.grab(dir); };
 
     // Into the intro: the band shows the red text (from 2.4 s on).
@@ -173,16 +187,9 @@ TEST(PreviewEndToEndTest, TheWindowPlaysOnWhileASlowPictureBuilds) {
     const fs::path dir = freshTestDirectory("introbuild-preview-slow-e2e");
     XServer x(dir);
     ASSERT_TRUE(x.running()) << slurp(dir / "xvfb.err");
-    std::ostringstream out, err;
-    ASSERT_EQ(intro::authoring::runIntrobuild({"new", (dir / "project").string()}, "introbuild",
-                                              out, err),
-              0)
-        << err.str();
-    const fs::path binary = fs::path(INTRO_BINARY_DIR) / "introbuild";
-    const pid_t preview = x.start(
-        {binary.string(), "preview", (dir / "project" / "manifest.toml").string()}, dir, "preview");
-    ASSERT_GT(preview, 0);
-    ASSERT_TRUE(x.waitForWindow("introbuild preview", dir)) << slurp(dir / "preview.err");
+    ASSERT_EQ(newProject(dir), "");
+    const pid_t preview = startPreview(x, dir);
+    ASSERT_GT(preview, 0) << slurp(dir / "preview.err");
     // The intro's picture is up (the built-in one's steel is 232-239, its sky dark).
     ASSERT_TRUE(waitUntil([&] { return count(x.grab(dir), 0) < 1280 * 1024 - 100'000; }))
         << slurp(dir / "preview.err");
