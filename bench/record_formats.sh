@@ -10,7 +10,7 @@ bench="$build/intro_bench"
 [[ -x "$bench" ]] || { echo "record_formats.sh: no $bench (see bench/README.md)" >&2; exit 2; }
 printf '%-6s %12s %10s %12s\n' format x_real_time file_MB peak_RSS_MB
 for format in mp4 webm mkv gif apng; do
-  "$bench" --benchmark_filter="^recordShowcase/$format\$" --benchmark_format=csv 2>/dev/null |
+  "$bench" --benchmark_filter="^recordShowcase/$format/" --benchmark_format=csv 2>/dev/null |
     awk -F, -v format="$format" '
       /^name,/ { for (i = 1; i <= NF; i++) column[$i] = i; next }
       column["\"x_real_time\""] {
