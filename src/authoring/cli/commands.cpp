@@ -6,13 +6,14 @@
 #include <iterator>
 #include <optional>
 
+#include "authoring/cli/input_files.h"
 #include "authoring/cli/options.h"
 #include "authoring/cli/preview.h"
+#include "authoring/cli/project_files.h"
 #include "authoring/common/input_error.h"
 #include "authoring/project/build.h"
 #include "authoring/project/check.h"
 #include "authoring/project/extract.h"
-#include "authoring/project/inputs.h"
 #include "authoring/project/manifest.h"
 #include "authoring/project/new.h"
 #include "host/cli/command_line.h"
@@ -35,9 +36,9 @@ int build(const Args& a, std::ostream& out, std::ostream& err) {
     const Manifest m = readManifestFile(manifestFile, a.allowOutside);
     host::checkOutputPaths(namedInputs(m), {{"-o", *a.output}});
     if (a.verbose) out << "building " << manifestFile.string() << "\n";
-    const BuildResult result = buildProject(m, manifestFile.string());
+    const BuildResult result = buildProject(m, InputFiles(), manifestFile.string());
     for (const std::string& n : result.notes) err << n << "\n";
-    for (const std::string& f : result.findings) err << f << "\n";
+    for (const Finding& f : result.findings) err << f.text() << "\n";
     if (!result.findings.empty() && !a.allowFindings) {
         err << "introbuild: " << result.findings.size() << (result.findings.size() == 1 ? " finding" : " findings")
             << "; no image written (--allow-findings writes it all the same)\n";
@@ -51,46 +52,32 @@ int build(const Args& a, std::ostream& out, std::ostream& err) {
 int check(const Args& a, std::ostream& out, std::ostream& /*err*/) {
     const fs::path file = a.positional[0];
     if (a.verbose) out << "checking " << file.string() << "\n";
-    CheckReport report;
-    if (file.extension() == ".toml") {
-        const Manifest m = readManifestFile(file, a.allowOutside);
-        report = checkManifestInputs(m);
-        if (!report.unusable) {
-            // The inputs convert: the whole image as built, settings included.
-            report.lines.clear();
-            const BuildResult result = buildProject(m, file.string());
-            report.lines = result.findings;
-            report.lines.insert(report.lines.end(), result.notes.begin(), result.notes.end());
-        }
-    } else {
-        report = checkImageContents(host::loadImageFile(file), file.string());
-    }
+    const CheckReport report =
+        file.extension() == ".toml"
+            ? checkProject(readManifestFile(file, a.allowOutside), InputFiles(), file.string())
+            : checkImageContents(host::loadImageFile(file), file.string());
     for (const std::string& line : report.lines) out << line << "\n";
-    if (report.unusable) return 2;
-    const auto notes = std::count_if(
-        report.lines.begin(), report.lines.end(),
-        [](const std::string& line) { return line.find(": note: ") != std::string::npos; });
-    const auto findings = static_cast<long>(report.lines.size()) - notes;
-    const auto count = [](long n, const char* one) {
-        return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
-    };
-    out << file.string() << ": " << (findings ? count(findings, "finding") : "no findings")
-        << (notes ? ", " + count(notes, "note") : "") << "\n";
-    return findings ? 1 : 0;
+    if (!report.unusable) out << report.summary(file.string()) << "\n";
+    return report.status();
 }
 
 int extract(const Args& a, std::ostream& out, std::ostream& err) {
     const IntroImage image = host::loadImageFile(a.positional[0]);
-    const ExtractResult result =
-        extractProject(image, a.positional[1], a.force, {{"the image", a.positional[0]}});
-    for (const std::string& n : result.notes) err << a.positional[0] << ": note: " << n << "\n";
+    const fs::path dir = a.positional[1];
+    const ExtractedProject project = extractProject(image, dir.string());
+    const auto written = writeProjectFiles(dir, project.files, a.force, {{"the image", a.positional[0]}});
+    for (const std::string& n : project.notes) err << a.positional[0] << ": note: " << n << "\n";
     if (a.verbose)
-        for (const fs::path& p : result.written) out << "wrote " << p.string() << "\n";
+        for (const fs::path& p : written) out << "wrote " << p.string() << "\n";
     return 0;
 }
 
 int newCommand(const Args& a, std::ostream& out, std::ostream& /*err*/) {
-    const auto written = newProject(a.positional[0]);
+    const fs::path dir = a.positional[0];
+    std::error_code ec;
+    if (fs::exists(dir) && !fs::is_empty(dir, ec))
+        throw ProjectError(dir.string() + ": is not empty; a new project needs a directory of its own");
+    const auto written = writeProjectFiles(dir, starterProject(), false);
     if (a.verbose)
         for (const fs::path& p : written) out << "wrote " << p.string() << "\n";
     return 0;
@@ -129,7 +116,9 @@ int html(const Args& a, std::ostream& out, std::ostream& err) {
     host::checkOutputPaths({{"the image", file}}, {{"-o", *a.output}});
     const IntroImage image = host::loadImageFile(file);
     host::web::writePage(
-        image, {a.title.value_or(file.stem().string()), file.filename().string(), a.openFiles},
+        image,
+        {a.title.value_or(file.stem().string()), file.filename().string(), a.openFiles,
+         a.description.value_or("")},
         *a.output);
     if (a.verbose) out << "wrote " << *a.output << "\n";
     return 0;

@@ -16,6 +16,7 @@ struct IntrobuildArgs {
     std::optional<std::string> output;    // -o
     std::optional<std::string> player;    // standalone --player
     std::optional<std::string> title;     // html --title
+    std::optional<std::string> description;  // html --description
     bool openFiles = false;               // html --open-files
     bool allowFindings = false;           // build --allow-findings
     bool force = false;                   // extract --force

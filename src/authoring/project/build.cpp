@@ -16,7 +16,6 @@
 #include "authoring/song/midi.h"
 #include "authoring/song/mml.h"
 #include "authoring/song/note_list.h"
-#include "host/files/input_file.h"
 #include "image/cp437.h"
 #include "image/default_image.h"
 #include "image/image_check.h"
@@ -40,7 +39,7 @@ SongKind songKindOf(const Manifest& m) {
 }
 
 NoteList convertSong(const Manifest& m, std::span<const uint8_t> bytes, std::vector<std::string>& notes) {
-    const std::string file = m.song->string();
+    const std::string& file = *m.song;
     NoteList list;
     std::vector<NoteEvent> events;
     std::optional<double> endOffset;  // MIDI songs can be cut by time too
@@ -75,25 +74,29 @@ namespace {
 
 // Runs one input's conversion, naming the file in any error.
 template <class Work>
-void convert(const std::filesystem::path& file, Work&& work) {
+void convert(const std::string& file, Work&& work) {
     try {
         work();
     } catch (const InputError& e) {
-        throw ProjectError(file.string() + ": " + e.what());
+        throw ProjectError(file + ": " + e.what());
     }
 }
 
-void putSong(const Manifest& m, IntroImage& image, BuildResult& result) {
-    const std::vector<uint8_t> bytes = readProjectInput(m, *m.song);
+std::vector<uint8_t> inputBytes(const Manifest& m, const InputSource& inputs, const std::string& file) {
+    return inputs.bytes(m, projectInput(m, file));
+}
+
+void putSong(const Manifest& m, const InputSource& inputs, IntroImage& image, BuildResult& result) {
+    const std::vector<uint8_t> bytes = inputBytes(m, inputs, *m.song);
     convert(*m.song, [&] { writeSong(image, convertSong(m, bytes, result.notes)); });
 }
 
-void putFont(const Manifest& m, unsigned slot, const std::filesystem::path& file, IntroImage& image,
-             BuildResult& result) {
-    const std::vector<uint8_t> bytes = readProjectInput(m, file);
+void putFont(const Manifest& m, const InputSource& inputs, unsigned slot, const std::string& file,
+             IntroImage& image, BuildResult& result) {
+    const std::vector<uint8_t> bytes = inputBytes(m, inputs, file);
     convert(file, [&] {
         const LoadedFont font = isFontSheet(file) ? readFontSheet(bytes) : readPsfFont(bytes);
-        for (const std::string& w : font.warnings) result.notes.push_back(file.string() + ": note: " + w);
+        for (const std::string& w : font.warnings) result.notes.push_back(file + ": note: " + w);
         std::memcpy(image.bytes(kCustomFonts + kCustomFontSize * (slot - 3), kCustomFontSize).data(),
                     font.glyphs.data(), kCustomFontSize);
         kFontSlotRomSelectors.set(image, slot, 0);
@@ -167,40 +170,21 @@ void putPatch(const Patch& p, IntroImage& image) {
 
 }  // namespace
 
-Manifest readManifestFile(const std::filesystem::path& file, bool allowOutside) {
-    std::vector<uint8_t> bytes;
-    try {
-        bytes = host::readInputFile(file, inputLimit(InputKind::Manifest),
-                                    inputKindName(InputKind::Manifest));
-    } catch (const host::InputFileError& e) {
-        throw ProjectError(e.what());
-    }
-    Manifest m;
-    try {
-        m = parseManifest(std::string(asText(bytes)), file.parent_path());
-    } catch (const InputError& e) {
-        throw ProjectError(file.string() + ": " + e.what());
-    }
-    m.file = file;
-    if (!allowOutside) confineProjectInputs(m);
-    return m;
-}
-
-BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
+BuildResult buildProject(const Manifest& m, const InputSource& inputs, const std::string& manifestName) {
     BuildResult result{makeDefaultImage(), {}, {}, {}};
     IntroImage& image = result.image;
     putSettings(m, image);
-    for (const auto& [slot, file] : m.fonts) putFont(m, slot, file, image, result);
-    if (m.song) putSong(m, image, result);
+    for (const auto& [slot, file] : m.fonts) putFont(m, inputs, slot, file, image, result);
+    if (m.song) putSong(m, inputs, image, result);
     ConvertedScript script;
     if (m.script) {
-        const std::vector<uint8_t> bytes = readProjectInput(m, *m.script);
+        const std::vector<uint8_t> bytes = inputBytes(m, inputs, *m.script);
         convert(*m.script, [&] { script = convertScript(asText(bytes)); });
         auto area = image.bytes(kScriptText, kScriptTextSize);
         std::fill(area.begin(), area.end(), 0);
         std::copy(script.bytes.begin(), script.bytes.end(), area.begin());
         for (const ScriptNote& n : script.notes)
-            result.notes.push_back(m.script->string() + ": " + script.place(n.offset) + ": note: " + n.message);
+            result.notes.push_back(*m.script + ": " + script.place(n.offset) + ": note: " + n.message);
     }
     if (m.banner) putBanner(*m.banner, manifestName, m, image);
 
@@ -209,12 +193,12 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
     const std::vector<ColourUse> uses = effectColours(image);
     const EntrySet effects = effectEntries(m, uses);
     if (m.picture) {
-        const std::filesystem::path& file = m.picture->file;
-        const std::vector<uint8_t> bytes = readProjectInput(m, file);
+        const std::string& file = m.picture->file;
+        const ProjectInput input = projectInput(m, file);
         convert(file, [&] {
-            const ImportedPicture picture = loadPicture(*m.picture, bytes, m.palette,
+            const ImportedPicture picture = loadPicture(*m.picture, inputs.picture(m, input), m.palette,
                                                         m.picture->autoReserve ? effects : EntrySet{}, image);
-            for (const std::string& w : picture.warnings) result.notes.push_back(file.string() + ": note: " + w);
+            for (const std::string& w : picture.warnings) result.notes.push_back(file + ": note: " + w);
         });
     }
     std::array<uint8_t, 768> ownPalette{};
@@ -222,31 +206,36 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
     putPalette(m, image);
     for (const Patch& p : m.patches) putPatch(p, image);
 
-    const auto scriptPlace = [&](size_t offset) {
-        return m.script ? m.script->string() + ": " + script.place(offset)
-                        : manifestName + ": script byte " + std::to_string(offset);
+    // Where a script byte is: its line and column in the script file, or its
+    // byte in the built-in script.
+    const auto scriptFinding = [&](size_t offset, const std::string& text) {
+        return m.script ? Finding::of(*m.script, script.place(offset), text)
+                        : Finding::of(manifestName, "script byte " + std::to_string(offset), text);
     };
-    std::optional<std::string> markerNeverReached;
+    const auto scriptPlace = [&](size_t offset) {
+        const Finding f = scriptFinding(offset, "");
+        return f.file + ": " + f.place;
+    };
+    std::optional<Finding> markerNeverReached;
     for (const LimitViolation& v : checkImage(image)) {
         if (!v.where.empty()) continue;  // the script's own, which the lint says in the author's terms
         if (v.field == "ScriptText" && m.script) {
             // The lint names the command that swallows it; this says where it went.
-            markerNeverReached = scriptPlace(findEndMarker(script.bytes)) +
-                                 ": the player never reaches the end marker [END]: a command before it "
-                                 "takes it as its parameters";
+            markerNeverReached = scriptFinding(findEndMarker(script.bytes),
+                                               "the player never reaches the end marker [END]: a command "
+                                               "before it takes it as its parameters");
             continue;
         }
         const std::string key = keyOfField(v.field);
         const auto place = m.places.find(key);
-        std::string line = manifestName + ": ";
-        if (place != m.places.end()) line += place->second + ": ";
-        result.findings.push_back(line + v.message());
+        result.findings.push_back(
+            Finding::of(manifestName, place != m.places.end() ? place->second : "", v.message()));
     }
     LintContext context = LintContext::of(image);
     context.textAfterEndIsFinding = m.script.has_value();
     const auto lintedBytes = m.script ? std::span<const uint8_t>(script.bytes) : image.bytes(kScriptText, kScriptTextSize);
     for (const ScriptFinding& f : lintScript(lintedBytes, context))
-        result.findings.push_back(scriptPlace(f.offset) + ": " + f.message);
+        result.findings.push_back(scriptFinding(f.offset, f.message));
     if (markerNeverReached) result.findings.push_back(*markerNeverReached);
 
     PlaceNames names;
@@ -255,7 +244,7 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
         const auto place = m.places.find(key);
         return place == m.places.end() ? manifestName : manifestName + ": " + place->second;
     };
-    names.picture = m.picture ? m.picture->file.string() : "the built-in picture";
+    names.picture = m.picture ? m.picture->file : "the built-in picture";
     for (std::string& n : colourNotes(image, ownPalette, m, uses, names)) result.notes.push_back(std::move(n));
     result.budget = buildBudget(image, effects, m.fonts);
     return result;

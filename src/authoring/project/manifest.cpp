@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "authoring/common/input_error.h"
+#include "authoring/project/file_kind.h"
 #include "authoring/project/palette_syntax.h"
 #include "authoring/project/setting_names.h"
 #include "authoring/song/builder.h"
@@ -46,11 +47,11 @@ public:
     const toml::node* get(const char* key) const { return table_.get(key); }
     std::string name(const char* key) const { return prefix_ + key; }
 
-    std::filesystem::path path(const char* key) const {
+    std::string path(const char* key) const {
         const toml::node& n = *get(key);
         const auto* s = n.as_string();
         if (!s) throw InputError(placeOf(n), "'" + name(key) + "' must be a file name in quotes");
-        return m_.directory / std::filesystem::path(s->get());
+        return fileInFolder(m_.directory, s->get());
     }
 
     template <class T>
@@ -161,7 +162,7 @@ void readSong(Manifest& m, const toml::table& table) {
 void readPicture(Manifest& m, const toml::node& node) {
     PictureInput picture;
     if (node.as_string()) {
-        picture.file = m.directory / std::filesystem::path(node.as_string()->get());
+        picture.file = fileInFolder(m.directory, node.as_string()->get());
         m.picture = picture;
         return;
     }
@@ -265,7 +266,7 @@ std::optional<std::string> closestKey(const std::string& key, const std::initial
     return host::closestWord(key, std::vector<std::string>(known.begin(), known.end()));
 }
 
-Manifest parseManifest(const std::string& text, const std::filesystem::path& directory) {
+Manifest parseManifest(const std::string& text, const std::string& directory) {
     toml::table root;
     try {
         root = toml::parse(text);
