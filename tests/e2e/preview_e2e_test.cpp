@@ -213,8 +213,23 @@ TEST(PreviewEndToEndTest, TheWindowPlaysOnWhileASlowPictureBuilds) {
     RecordProperty("grabs_while_building", static_cast<int>(grabs));
     EXPECT_EQ(windowName(x, dir).find("loading"), std::string::npos);
 
+    // Closed while the picture builds again: the window goes at once, the
+    // preview once the build is done.
+    save(dir / "project" / "picture.png", slowPng());
+    ASSERT_TRUE(waitUntil([&] {
+        return windowName(x, dir).find("loading the change") != std::string::npos;
+    })) << slurp(dir / "preview.err");
     kill(preview, SIGTERM);
-    EXPECT_EQ(waitFor(preview, 10s), 0) << slurp(dir / "preview.err");
+    EXPECT_TRUE(waitUntil([&] {
+        return x.run({"xdotool", "search", "--onlyvisible", "--name", "introbuild preview"}, dir) !=
+               0;
+    }));
+    int status = 0;
+    EXPECT_EQ(waitpid(preview, &status, WNOHANG), 0) << "the window stayed until the build ended";
+    EXPECT_EQ(waitFor(preview, 30s), 0) << slurp(dir / "preview.err");
+    EXPECT_NE(slurp(dir / "preview.err").find("ending once the change under way has loaded"),
+              std::string::npos)
+        << slurp(dir / "preview.err");
     fs::remove_all(dir);
 }
 

@@ -99,6 +99,12 @@ const Session& LivePlayer::run() {
         const bool open = paused_ ? player_.idle(*session_) : player_.step(*session_);
         if (!open) break;
     }
+    // A load cannot be cut short: the window goes now, the program once it ends.
+    if (load_.busy()) {
+        video_.hide();
+        messages_ << source_.title() << ": closed; ending once the change under way has loaded\n"
+                  << std::flush;
+    }
     player_.finish(*session_);
     return *session_;
 }

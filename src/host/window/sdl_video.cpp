@@ -241,6 +241,8 @@ void SdlVideo::redraw() {
 
 void SdlVideo::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
+void SdlVideo::hide() { SDL_HideWindow(window_); }
+
 void SdlVideo::toggleFullscreen() {
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
