@@ -31,7 +31,8 @@ namespace fs = std::filesystem;
 
 using Args = IntrobuildArgs;
 
-int build(const Args& a, std::ostream& out, std::ostream& err) {
+int build(const CommandContext& c) {
+    const auto& [a, self, out, err] = c;
     const fs::path manifestFile = a.positional[0];
     const Manifest m = readManifestFile(manifestFile, a.allowOutside);
     host::checkOutputPaths(namedInputs(m), {{"-o", *a.output}});
@@ -49,7 +50,9 @@ int build(const Args& a, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int check(const Args& a, std::ostream& out, std::ostream& /*err*/) {
+int check(const CommandContext& c) {
+    const Args& a = c.args;
+    std::ostream& out = c.out;
     const fs::path file = a.positional[0];
     if (a.verbose) out << "checking " << file.string() << "\n";
     const CheckReport report =
@@ -61,7 +64,8 @@ int check(const Args& a, std::ostream& out, std::ostream& /*err*/) {
     return report.status();
 }
 
-int extract(const Args& a, std::ostream& out, std::ostream& err) {
+int extract(const CommandContext& c) {
+    const auto& [a, self, out, err] = c;
     const IntroImage image = host::loadImageFile(a.positional[0]);
     const fs::path dir = a.positional[1];
     const ExtractedProject project = extractProject(image, dir.string());
@@ -72,7 +76,9 @@ int extract(const Args& a, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int newCommand(const Args& a, std::ostream& out, std::ostream& /*err*/) {
+int newCommand(const CommandContext& c) {
+    const Args& a = c.args;
+    std::ostream& out = c.out;
     const fs::path dir = a.positional[0];
     std::error_code ec;
     if (fs::exists(dir) && !fs::is_empty(dir, ec))
@@ -91,7 +97,8 @@ fs::path playerBeside(const std::string& self) {
     return me.parent_path() / "introplay";
 }
 
-int standalone(const Args& a, const std::string& self, std::ostream& out, std::ostream& err) {
+int standalone(const CommandContext& c) {
+    const auto& [a, self, out, err] = c;
     const fs::path player = a.player ? fs::path(*a.player) : playerBeside(self);
     if (!fs::is_regular_file(player)) {
         err << player.string() << ": no player there (give one with --player)\n";
@@ -106,7 +113,8 @@ int standalone(const Args& a, const std::string& self, std::ostream& out, std::o
 }
 
 // One HTML file that plays the image in a browser.
-int html(const Args& a, std::ostream& out, std::ostream& err) {
+int html(const CommandContext& c) {
+    const auto& [a, self, out, err] = c;
     if (!host::web::pagePlayerBuiltIn()) {
         err << "introbuild: the web player is not built in (introbuild was built without "
                "emscripten)\n";
@@ -124,6 +132,28 @@ int html(const Args& a, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+int previewCommand(const CommandContext& c) {
+    return preview(c.args.positional[0], c.args.allowFindings, c.args.allowOutside, c.err);
+}
+
+struct Command {
+    std::string_view name;  // as options.cpp declares it
+    int (*run)(const CommandContext&);
+    // Whether it writes files, whose temporaries go on SIGINT and SIGTERM.
+    // (The preview writes nothing, and its window takes them as a close.)
+    bool writes = true;
+};
+
+constexpr Command kCommands[] = {
+    {"new", newCommand},
+    {"build", build},
+    {"check", check},
+    {"extract", extract},
+    {"standalone", standalone},
+    {"preview", previewCommand, false},
+    {"html", html},
+};
+
 }  // namespace
 
 int runIntrobuild(const std::vector<std::string>& args, const std::string& self, std::ostream& out,
@@ -131,15 +161,11 @@ int runIntrobuild(const std::vector<std::string>& args, const std::string& self,
     try {
         const Args a = parseIntrobuildArgs(args);
         if (a.answer) return out << *a.answer, 0;
-        // The preview writes nothing, and its window takes SIGINT and SIGTERM as a close.
-        if (a.command != "preview") host::removeTemporariesOnSignals();
-        if (a.command == "build") return build(a, out, err);
-        if (a.command == "check") return check(a, out, err);
-        if (a.command == "extract") return extract(a, out, err);
-        if (a.command == "new") return newCommand(a, out, err);
-        if (a.command == "standalone") return standalone(a, self, out, err);
-        if (a.command == "preview") return preview(a.positional[0], a.allowFindings, a.allowOutside, err);
-        if (a.command == "html") return html(a, out, err);
+        for (const Command& command : kCommands) {
+            if (command.name != a.command) continue;
+            if (command.writes) host::removeTemporariesOnSignals();
+            return command.run({a, self, out, err});
+        }
         err << "introbuild: " << a.command << ": not built into this introbuild\n";
     } catch (const host::UsageError& e) {
         err << e.what() << "\n";

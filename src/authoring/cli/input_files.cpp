@@ -16,13 +16,8 @@ Manifest readManifestFile(const fs::path& file, bool allowOutside) {
     } catch (const host::InputFileError& e) {
         throw ProjectError(e.what());
     }
-    Manifest m;
-    try {
-        m = parseManifest(std::string(bytes.begin(), bytes.end()), file.parent_path().string());
-    } catch (const InputError& e) {
-        throw ProjectError(file.string() + ": " + e.what());
-    }
-    m.file = file.string();
+    Manifest m = readManifest(std::string(bytes.begin(), bytes.end()), file.string(),
+                              file.parent_path().string());
     if (!allowOutside) confineProjectInputs(m);
     return m;
 }

@@ -8,7 +8,7 @@
 // Transparency is ignored: every index stands as it is.
 //
 // Any other picture (true colour, grey, 16-bit, JPEG, or indexed at another
-// size) is fitted to the screen (picture_fit.h) and reduced to 256 colours.
+// size) is fitted to the screen (fit.h) and reduced to 256 colours.
 // A picture of few enough distinct colours keeps them exactly, in the order
 // they first appear (top row first); otherwise libimagequant chooses the
 // palette, posterised to the VGA's 6-bit levels, with dithering as asked.
@@ -50,7 +50,7 @@ struct DecodedPicture {
     // bytes a pixel, top row first.
     std::vector<uint8_t> rgba;
     unsigned orientation = 1;  // the EXIF orientation still to apply, 1 to 8
-    // The 10 header bytes a PNG written by extract carries (picture/export.h).
+    // The 10 header bytes a PNG written by extract carries (export.h).
     std::optional<std::array<uint8_t, kPictureHeaderSize>> header;
 };
 
@@ -61,11 +61,17 @@ struct ImportedPicture {
     // One line each: how a picture of another size was fitted, a GIF's
     // missing colour table.
     std::vector<std::string> warnings;
+    // For a reduced picture: what each ramp took, and the entries left for
+    // the rest of it.
+    std::vector<RampUse> ramps;
+    size_t entriesLeft = 0;
+    // The colour ranges of a picture that keeps its palette (an ILBM's).
+    std::vector<PictureCycle> cycles;
 };
 
 // The contents of a file's bytes. Throws InputError (no file name: the
-// caller puts it in front) for a file it cannot use: not a PNG, JPEG, BMP or
-// GIF, damaged or truncated, past the size limits.
+// caller puts it in front) for a file it cannot use: not a PNG, JPEG, BMP,
+// GIF or ILBM, damaged or truncated, past the size limits.
 DecodedPicture decodePicture(std::span<const uint8_t> file);
 
 // The intro's picture from decoded contents. Throws InputError for pixels

@@ -5,11 +5,15 @@
 #include "authoring/common/input_error.h"
 #include "authoring/font/custom_font.h"
 #include "authoring/project/budget.h"
+#include "authoring/project/band_backdrop.h"
 #include "authoring/project/colour_safety.h"
 #include "authoring/project/colour_use.h"
+#include "authoring/project/cycle_ramps.h"
 #include "authoring/project/file_kind.h"
 #include "authoring/project/inputs.h"
 #include "authoring/project/picture.h"
+#include "authoring/project/picture_cycles.h"
+#include "authoring/project/settings.h"
 #include "authoring/script/lint.h"
 #include "authoring/script/text.h"
 #include "authoring/song/limit.h"
@@ -104,24 +108,14 @@ void putFont(const Manifest& m, const InputSource& inputs, unsigned slot, const 
 }
 
 void putSettings(const Manifest& m, IntroImage& image) {
-    if (m.entryEffect) kEntryEffect.set(image, *m.entryEffect);
-    if (m.showTransition) kShowTransition.set(image, *m.showTransition);
-    if (m.exitTransition) kExitTransition.set(image, *m.exitTransition);
+    for (const Setting& s : settings())
+        if (const auto given = m.settings.find(s.key); given != m.settings.end()) s.field.set(image, given->second);
     for (const CycleSetting& c : m.cycles) {
         if (c.first) kCycleFirst.set(image, c.slot, *c.first);
         if (c.last) kCycleLast.set(image, c.slot, *c.last);
         if (c.delay) kCycleDelay.set(image, c.slot, *c.delay);
         if (c.direction) kCycleDirection.set(image, c.slot, *c.direction);
     }
-    if (m.bandY) kBandY.set(image, *m.bandY);
-    if (m.topLimit) kTopLimit.set(image, *m.topLimit);
-    if (m.bottomLimit) kBottomLimit.set(image, *m.bottomLimit);
-    if (m.clipLeft) kClipLeft.set(image, *m.clipLeft);
-    if (m.clipRight) kClipRight.set(image, *m.clipRight);
-    if (m.motion) kMotion.set(image, *m.motion);
-    if (m.speed) kSpeed.set(image, *m.speed);
-    if (m.fontSlot) kFontSlot.set(image, *m.fontSlot);
-    if (m.doubleHeight) kDoubleHeight.set(image, *m.doubleHeight);
     if (m.maskColours) {
         for (size_t i = 0; i < 8; ++i)
             kMaskColours.set(image, i, i < m.maskColours->size() ? (*m.maskColours)[i] : 277);
@@ -146,18 +140,21 @@ void putBanner(const std::string& text, const std::string& manifestName, const M
 
 // The manifest key behind an image field the limits check names.
 std::string keyOfField(const std::string& field) {
-    static const std::pair<const char*, const char*> keys[] = {
-        {"entryEffect", "startup.entry_effect"}, {"showTransition", "startup.show_transition"},
-        {"exitTransition", "startup.exit_transition"}, {"fontSlot", "text.font_slot"},
-        {"speed", "text.speed"}, {"clipLeft", "band.clip_left"}, {"clipRight", "band.clip_right"},
-        {"bottomLimit", "band.bottom"}, {"bandY", "band.y"}};
-    for (const auto& [f, key] : keys)
-        if (field == f) return key;
+    if (const Setting* s = settingOfField(field)) return std::string(s->key);
     if (field.starts_with("CycleTable slot ")) {
         const size_t end = field.find(' ', 16);
         return "cycle." + field.substr(16, end - 16);
     }
     return "";
+}
+
+// A broken limit of the image as the manifest says it: "band.y = 300,
+// allowed 1-165", "cycle.2 first and last = 7, ...".
+std::string findingText(LimitViolation v, const std::string& key) {
+    if (settingOfField(v.field)) v.field = key;
+    else if (key.starts_with("cycle.")) v.field.replace(0, v.field.find(' ', 16), key);
+    v.allowed = inManifestTerms(v.allowed);
+    return v.message();
 }
 
 void putPatch(const Patch& p, IntroImage& image) {
@@ -190,16 +187,34 @@ BuildResult buildProject(const Manifest& m, const InputSource& inputs, const std
 
     // The picture last of the inputs, so that it keeps clear of the entries
     // the script and the cycling use.
+    std::vector<CycleRamp> ramps;
+    convert(manifestName, [&] { ramps = placeCycleRamps(m, manifestName, image, result.notes); });
     const std::vector<ColourUse> uses = effectColours(image);
     const EntrySet effects = effectEntries(m, uses);
+    EntrySet cycledOnPurpose = rampEntries(ramps);
+    const std::optional<RowTint> backdrop =
+        m.backdrop ? std::optional<RowTint>(backdropRows(*m.backdrop, image)) : std::nullopt;
+    bool keptPalette = true;
     if (m.picture) {
         const std::string& file = m.picture->file;
         const ProjectInput input = projectInput(m, file);
+        std::vector<PictureRamp> areas = pictureRamps(m, inputs, ramps);
+        ImportedPicture picture;
         convert(file, [&] {
-            const ImportedPicture picture = loadPicture(*m.picture, inputs.picture(m, input), m.palette,
-                                                        m.picture->autoReserve ? effects : EntrySet{}, image);
+            picture = loadPicture(*m.picture, inputs.picture(m, input), m.palette,
+                                  m.picture->autoReserve ? effects : EntrySet{}, image, std::move(areas), backdrop);
+            keptPalette = picture.indexed;
             for (const std::string& w : picture.warnings) result.notes.push_back(file + ": note: " + w);
         });
+        for (std::string& n : rampNotes(m, manifestName, ramps, picture, image)) result.notes.push_back(std::move(n));
+        cycledOnPurpose |= putPictureCycles(m, picture, uses, image, result.notes);
+    }
+    if (backdrop) {
+        if (keptPalette) tintKeptPicture(image, *backdrop, effects | cycledOnPurpose);
+        const auto place = m.places.find(m.places.count("band.backdrop") ? "band.backdrop" : "band.backdrop_colour");
+        result.notes.push_back(manifestName + (place == m.places.end() ? "" : ": " + place->second) + ": note: " +
+                               backdropNote(*m.backdrop, *backdrop,
+                                            m.picture ? m.picture->file : "the built-in picture"));
     }
     std::array<uint8_t, 768> ownPalette{};
     std::copy_n(image.bytes(kPicturePalette, 768).begin(), 768, ownPalette.begin());
@@ -229,7 +244,7 @@ BuildResult buildProject(const Manifest& m, const InputSource& inputs, const std
         const std::string key = keyOfField(v.field);
         const auto place = m.places.find(key);
         result.findings.push_back(
-            Finding::of(manifestName, place != m.places.end() ? place->second : "", v.message()));
+            Finding::of(manifestName, place != m.places.end() ? place->second : "", findingText(v, key)));
     }
     LintContext context = LintContext::of(image);
     context.textAfterEndIsFinding = m.script.has_value();
@@ -245,7 +260,8 @@ BuildResult buildProject(const Manifest& m, const InputSource& inputs, const std
         return place == m.places.end() ? manifestName : manifestName + ": " + place->second;
     };
     names.picture = m.picture ? m.picture->file : "the built-in picture";
-    for (std::string& n : colourNotes(image, ownPalette, m, uses, names)) result.notes.push_back(std::move(n));
+    for (std::string& n : colourNotes(image, ownPalette, m, effectColours(image), names, cycledOnPurpose))
+        result.notes.push_back(std::move(n));
     result.budget = buildBudget(image, effects, m.fonts);
     return result;
 }

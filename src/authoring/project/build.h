@@ -25,7 +25,7 @@ struct BuildResult {
     // screen) and on colours the picture shares with the effects; not
     // findings. One line each: "file: place: note: text".
     std::vector<std::string> notes;
-    // What the image uses of its limited parts (build_budget.h).
+    // What the image uses of its limited parts (budget.h).
     std::string budget;
 };
 

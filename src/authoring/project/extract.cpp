@@ -11,10 +11,10 @@
 #include "authoring/project/manifest.h"
 #include "authoring/project/picture.h"
 #include "authoring/project/setting_names.h"
+#include "authoring/project/settings.h"
 #include "authoring/script/text.h"
 #include "authoring/song/mml_writer.h"
 #include "authoring/song/note_list.h"
-#include "host/files/quoted_string.h"
 #include "image/cp437.h"
 #include "image/default_image.h"
 #include "image/image_file.h"
@@ -25,11 +25,6 @@ namespace intro::authoring {
 using namespace layout;
 
 namespace {
-
-std::string choice(std::span<const NamedValue> names, unsigned value) {
-    if (const auto n = nameOfValue(names, value)) return tomlString(std::string(*n));
-    return std::to_string(value);
-}
 
 std::string hex(std::span<const uint8_t> bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -73,30 +68,17 @@ std::string bannerText(const IntroImage& image) {
 
 }  // namespace
 
-std::string tomlString(const std::string& text) {
-    return host::quotedString(
-        text, [](unsigned char u) { return u < 0x20 || u == 0x7F; }, host::HexDigits::upper);
-}
-
 std::string settingsManifest(const IntroImage& image) {
     const IntroImage base = makeDefaultImage();
     std::string out;
-    out += "[startup]\n";
-    out += "entry_effect = " + choice(entryEffectNames(), kEntryEffect.get(image)) + "\n";
-    out += "show_transition = " + choice(showTransitionNames(), kShowTransition.get(image)) + "\n";
-    out += "exit_transition = " + choice(transitionNames(), kExitTransition.get(image)) + "\n";
-    out += "\n[band]\n";
-    out += "y = " + std::to_string(kBandY.get(image)) + "\n";
-    out += "top = " + std::to_string(kTopLimit.get(image)) + "\n";
-    out += "bottom = " + std::to_string(kBottomLimit.get(image)) + "\n";
-    out += "clip_left = " + std::to_string(kClipLeft.get(image)) + "\n";
-    out += "clip_right = " + std::to_string(kClipRight.get(image)) + "\n";
-    out += "motion = " + choice(motionNames(), kMotion.get(image)) + "\n";
-    out += "\n[text]\n";
-    out += "speed = " + std::to_string(kSpeed.get(image)) + "\n";
-    out += "font_slot = " + std::to_string(kFontSlot.get(image)) + "\n";
-    const uint8_t dh = kDoubleHeight.get(image);
-    out += "double_height = " + std::string(dh == 0 ? "false" : dh == 1 ? "true" : std::to_string(dh)) + "\n";
+    std::string_view table;
+    for (const Setting& s : settings()) {
+        if (s.table() != table) {
+            out += std::string(table.empty() ? "" : "\n") + "[" + std::string(s.table()) + "]\n";
+            table = s.table();
+        }
+        out += std::string(s.name()) + " = " + s.written(s.field.get(image)) + "\n";
+    }
     std::string masks;
     size_t used = 8;
     while (used > 0 && kMaskColours.get(image, used - 1) == 277) --used;
@@ -112,7 +94,7 @@ std::string settingsManifest(const IntroImage& image) {
         out += "first = " + std::to_string(kCycleFirst.get(image, s)) + "\n";
         out += "last = " + std::to_string(kCycleLast.get(image, s)) + "\n";
         out += "delay = " + std::to_string(kCycleDelay.get(image, s)) + "\n";
-        out += "direction = " + choice(directionNames(), kCycleDirection.get(image, s)) + "\n";
+        out += "direction = " + choiceText(directionNames(), kCycleDirection.get(image, s)) + "\n";
     }
     return out;
 }

@@ -34,7 +34,4 @@ ExtractedProject extractProject(const IntroImage& image, const std::string& fold
 // extract writes, and `new` starts from.
 std::string settingsManifest(const IntroImage& image);
 
-// A TOML basic string of the text, quotes included.
-std::string tomlString(const std::string& text);
-
 }  // namespace intro::authoring

@@ -3,14 +3,18 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "authoring/common/input_error.h"
+#include "authoring/project/cycle_region_keys.h"
 #include "authoring/project/file_kind.h"
 #include "authoring/project/palette_syntax.h"
 #include "authoring/project/setting_names.h"
+#include "authoring/project/settings.h"
 #include "authoring/song/builder.h"
 #include "host/cli/closest_word.h"
+#include "host/files/quoted_string.h"
 
 namespace intro::authoring {
 
@@ -25,7 +29,7 @@ std::string placeOf(const toml::node& node) {
 // remembers where each key stood.
 class TableReader {
 public:
-    TableReader(const toml::table& table, std::string prefix, std::initializer_list<const char*> known,
+    TableReader(const toml::table& table, std::string prefix, const std::vector<std::string>& known,
                 Manifest& m)
         : table_(table), prefix_(std::move(prefix)), m_(m) {
         for (const auto& [key, value] : table) {
@@ -33,7 +37,7 @@ public:
             const toml::source_region& s = key.source();
             const std::string place = linePlace(s.begin.line, s.begin.column);
             // Palette entries are keyed by number.
-            if (std::any_of(known.begin(), known.end(), [&](const char* k) { return name == k; }) ||
+            if (std::find(known.begin(), known.end(), name) != known.end() ||
                 (known.size() == 0 && !name.empty() && name.find_first_not_of("0123456789") == std::string::npos)) {
                 m_.places[prefix_ + name] = place;
                 continue;
@@ -65,13 +69,14 @@ public:
     // play as meant ("0 to 9"). A number past them fits its byte and is
     // left to the image check; a name must be one of `names`.
     std::optional<uint8_t> choice(const char* key, std::span<const NamedValue> names,
-                                  const std::string& numbers = "0 to 255", const std::string& hint = "") const {
+                                  const std::string& numbers = "0 to 255",
+                                  const std::function<std::string(const std::string&)>& hint = {}) const {
         const toml::node* n = get(key);
         if (!n) return std::nullopt;
         const std::string expected = "'" + name(key) + "' is one of " + nameList(names) + " or a number " + numbers;
         if (const auto* s = n->as_string()) {
             if (const auto v = valueOfName(names, s->get())) return v;
-            throw InputError(placeOf(*n), expected + ", not '" + s->get() + "'" + hint);
+            throw InputError(placeOf(*n), expected + ", not '" + s->get() + "'" + (hint ? hint(s->get()) : ""));
         }
         if (!n->as_integer()) throw InputError(placeOf(*n), expected);
         return numberOf<uint8_t>(*n, name(key), 255);
@@ -109,6 +114,50 @@ std::optional<double> secondsOf(const toml::node* n, const std::string& what) {
     const std::optional<double> v = n->value<double>();
     if (!v || !(*v >= 0) || *v > 1e7) throw InputError(placeOf(*n), "'" + what + "' must be a number of seconds, 0 or more");
     return v;
+}
+
+// The keys of one table of the manifest: its settings of settings.h, then
+// `others`.
+std::vector<std::string> keysOf(std::string_view table, std::vector<std::string> others = {}) {
+    std::vector<std::string> keys;
+    for (const Setting& s : settings())
+        if (s.table() == table) keys.emplace_back(s.name());
+    keys.insert(keys.end(), others.begin(), others.end());
+    return keys;
+}
+
+// Each setting of settings.h that the table gives.
+void readSettings(Manifest& m, const TableReader& r, std::string_view table) {
+    for (const Setting& s : settings()) {
+        if (s.table() != table) continue;
+        const std::string key(s.name());
+        std::optional<uint16_t> value;
+        switch (s.kind) {
+            case SettingKind::Number:
+                value = r.number<uint16_t>(key.c_str(), s.field.widest());
+                break;
+            case SettingKind::Choice: {
+                const std::string numbers =
+                    s.range ? std::to_string(s.range->first) + " to " + std::to_string(s.range->second)
+                            : "0 to " + std::to_string(s.field.widest());
+                const auto elsewhere = [&](const std::string& given) {
+                    return s.elsewhere && valueOfName(s.elsewhere(), given)
+                               ? " (" + given + " " + std::string(s.elsewhereWhy) + ")"
+                               : std::string();
+                };
+                value = r.choice(key.c_str(), s.names(), numbers, elsewhere);
+                break;
+            }
+            case SettingKind::Flag:
+                if (const toml::node* d = r.get(key.c_str())) {
+                    if (const auto* b = d->as_boolean()) value = b->get() ? 1 : 0;
+                    else if (d->as_integer()) value = TableReader::numberOf<uint8_t>(*d, std::string(s.key), 255);
+                    else throw InputError(placeOf(*d), "'" + std::string(s.key) + "' must be true or false");
+                }
+                break;
+        }
+        if (value) m.settings[std::string(s.key)] = *value;
+    }
 }
 
 void readSong(Manifest& m, const toml::table& table) {
@@ -222,7 +271,10 @@ void readCycles(Manifest& m, const toml::node& node) {
         throw InputError(placeOf(node), "'cycle' must be a list of tables ([[cycle]])");
     for (size_t i = 0; i < list->size(); ++i) {
         const std::string prefix = "cycle.";
-        const TableReader r(*list->get(i)->as_table(), prefix, {"slot", "first", "last", "delay", "direction"}, m);
+        const TableReader r(*list->get(i)->as_table(), prefix,
+                            {"slot", "first", "last", "delay", "direction", "region", "mask", "hue", "lightness",
+                             "colours", "order"},
+                            m);
         CycleSetting c;
         c.slot = r.number<unsigned>("slot", 15).value_or(static_cast<unsigned>(i));
         if (c.slot > 15) throw InputError(placeOf(*list->get(i)), "there are 16 cycling slots, 0 to 15");
@@ -231,6 +283,8 @@ void readCycles(Manifest& m, const toml::node& node) {
         c.delay = r.number<uint8_t>("delay", 255);
         c.direction = r.choice("direction", directionNames());
         m.places["cycle." + std::to_string(c.slot)] = placeOf(*list->get(i));
+        c.region = readCycleRegion(*list->get(i)->as_table(), m.directory);
+        if (r.get("mask")) m.places["cycle." + std::to_string(c.slot) + ".mask"] = placeOf(*r.get("mask"));
         m.cycles.push_back(c);
     }
 }
@@ -262,8 +316,13 @@ void readPatches(Manifest& m, const toml::node& node) {
 
 }  // namespace
 
-std::optional<std::string> closestKey(const std::string& key, const std::initializer_list<const char*>& known) {
-    return host::closestWord(key, std::vector<std::string>(known.begin(), known.end()));
+std::optional<std::string> closestKey(const std::string& key, const std::vector<std::string>& known) {
+    return host::closestWord(key, known);
+}
+
+std::string tomlString(const std::string& text) {
+    return host::quotedString(
+        text, [](unsigned char u) { return u < 0x20 || u == 0x7F; }, host::HexDigits::upper);
 }
 
 Manifest parseManifest(const std::string& text, const std::string& directory) {
@@ -285,36 +344,18 @@ Manifest parseManifest(const std::string& text, const std::string& directory) {
         m.banner = n->as_string()->get();
     }
     if (const toml::node* n = top.get("startup")) {
-        const TableReader r(tableValue(*n, "startup"), "startup.",
-                            {"entry_effect", "show_transition", "exit_transition"}, m);
-        m.entryEffect = r.choice("entry_effect", entryEffectNames(), "0 to 3");
-        const toml::node* show = r.get("show_transition");
-        const bool closing = show && show->as_string() && show->as_string()->get() == "fade-out";
-        m.showTransition = r.choice("show_transition", showTransitionNames(), "0 to 9",
-                                    closing ? " (fade-out runs frames and can only close the intro)" : "");
-        m.exitTransition = r.choice("exit_transition", transitionNames(), "0 to 10");
+        const TableReader r(tableValue(*n, "startup"), "startup.", keysOf("startup"), m);
+        readSettings(m, r, "startup");
     }
     if (const toml::node* n = top.get("cycle")) readCycles(m, *n);
     if (const toml::node* n = top.get("band")) {
-        const TableReader r(tableValue(*n, "band"), "band.",
-                            {"y", "top", "bottom", "clip_left", "clip_right", "motion"}, m);
-        m.bandY = r.number<uint16_t>("y", 65535);
-        m.topLimit = r.number<uint16_t>("top", 65535);
-        m.bottomLimit = r.number<uint16_t>("bottom", 65535);
-        m.clipLeft = r.number<uint16_t>("clip_left", 65535);
-        m.clipRight = r.number<uint16_t>("clip_right", 65535);
-        m.motion = r.choice("motion", motionNames());
+        const TableReader r(tableValue(*n, "band"), "band.", keysOf("band", {"backdrop", "backdrop_colour"}), m);
+        readSettings(m, r, "band");
+        m.backdrop = readBackdrop(r.get("backdrop"), r.get("backdrop_colour"));
     }
     if (const toml::node* n = top.get("text")) {
-        const TableReader r(tableValue(*n, "text"), "text.",
-                            {"speed", "font_slot", "double_height", "mask_colours"}, m);
-        m.speed = r.number<uint16_t>("speed", 65535);
-        m.fontSlot = r.number<uint8_t>("font_slot", 255);
-        if (const toml::node* d = r.get("double_height")) {
-            if (const auto* b = d->as_boolean()) m.doubleHeight = b->get() ? 1 : 0;
-            else if (d->as_integer()) m.doubleHeight = TableReader::numberOf<uint8_t>(*d, "text.double_height", 255);
-            else throw InputError(placeOf(*d), "'text.double_height' must be true or false");
-        }
+        const TableReader r(tableValue(*n, "text"), "text.", keysOf("text", {"mask_colours"}), m);
+        readSettings(m, r, "text");
         if (const toml::node* mc = r.get("mask_colours")) {
             const toml::array& list = arrayValue(*mc, "text.mask_colours", "a list of up to eight colours");
             if (list.size() > 8) throw InputError(placeOf(*mc), "'text.mask_colours' holds at most eight colours");
@@ -334,6 +375,17 @@ Manifest parseManifest(const std::string& text, const std::string& directory) {
     if (const toml::node* n = top.get("palette")) readPalette(m, tableValue(*n, "palette"));
     if (const toml::node* n = top.get("song")) readSong(m, tableValue(*n, "song"));
     if (const toml::node* n = top.get("patch")) readPatches(m, *n);
+    return m;
+}
+
+Manifest readManifest(const std::string& text, const std::string& file, const std::string& directory) {
+    Manifest m;
+    try {
+        m = parseManifest(text, directory);
+    } catch (const InputError& e) {
+        throw ProjectError(file + ": " + e.what());
+    }
+    m.file = file;
     return m;
 }
 
