@@ -1,7 +1,7 @@
 #include "host/outputs/run_outputs.h"
 
-#include "host/run/ended_display.h"
 #include "host/files/png_writer.h"
+#include "host/run/ended_display.h"
 #include "host/run/text_screen.h"
 #include "image/cp437.h"
 

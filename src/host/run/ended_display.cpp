@@ -20,8 +20,8 @@ uint64_t EndedDisplay::pictureNs(uint64_t k) const {
 
 uint64_t EndedDisplay::picturesBy(uint64_t timeNs) const {
     if (timeNs < firstNs_) return 0;
-    // A whole nanosecond longer than a refresh: the estimate is never past
-    // the count, and short of it by a picture or so in an hour.
+    // Divided by a whole nanosecond more than a refresh lasts, the estimate
+    // is never past the count, and short of it by a picture or so an hour.
     uint64_t k = (timeNs - firstNs_) / (refreshLength_.ns + 1);
     while (pictureNs(k + 1) <= timeNs) ++k;
     return k + 1;
