@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "host/files/quoted_string.h"
+#include "host/text/quoted_string.h"
 #include "host/picture/indexed_picture.h"
 #include "host/run/poster_picture.h"
 #include "image/layout.h"
