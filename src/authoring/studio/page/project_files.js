@@ -27,10 +27,3 @@ export function nameInput(manifest, kind, name) {
   }
   return { error: `${name}: the manifest has no place for it` };
 }
-
-// The files the manifest names (for the Files tab).
-export function namedFiles(manifest) {
-  const named = new Set();
-  for (const m of manifest.matchAll(/=\s*"([^"\n]+)"/g)) named.add(m[1]);
-  return named;
-}

@@ -7,7 +7,7 @@ import { TextEditor } from "./editor.js";
 import { SettingsForm } from "./settings_form.js";
 import { SaveScheduler } from "./store.js";
 import { readInput, rootedProject, kindOfName, overLimit } from "./inputs.js";
-import { nameInput, namedFiles } from "./project_files.js";
+import { nameInput } from "./project_files.js";
 import { readString, setKey, tomlString } from "./toml_edit.js";
 import { readZip, writeZip, ZipError } from "./zip.js";
 import { makePlayerPage } from "./player_page.js";
@@ -149,7 +149,13 @@ export class Studio {
   }
 
   listFiles() {
-    const named = namedFiles(this.manifest.text);
+    // As the core reads the manifest (nothing, while it does not parse).
+    let named = new Set();
+    try {
+      named = new Set((this.core.inputs(this.manifest.text, { manifestName: this.manifestName }).inputs || []).map((i) => i.file));
+    } catch {
+      // A manifest the core cannot read at all marks nothing.
+    }
     const list = $("file-list");
     list.replaceChildren();
     for (const [name, bytes] of this.projectFiles()) {
