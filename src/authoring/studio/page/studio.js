@@ -200,7 +200,9 @@ export class Studio {
 
   snapshot() {
     return { version: 1, manifestName: this.manifestName, files: this.files, scriptName: this.editingScript,
-             manifest: this.manifest.toJSON(), script: this.script.toJSON(), savedAt: Date.now() };
+             manifest: this.manifest.toJSON(), script: this.script.toJSON(),
+             // The texts alone too, should a later page not read the editors' states.
+             manifestText: this.manifest.text, scriptText: this.script.text, savedAt: Date.now() };
   }
 
   restore(saved) {
@@ -209,8 +211,8 @@ export class Studio {
     this.files = files;
     this.editingScript = saved.scriptName;
     this.loading = true;
-    this.manifest.load("", saved.manifest);
-    this.script.load("", saved.script);
+    this.manifest.load(saved.manifestText ?? "", saved.manifest);
+    this.script.load(saved.scriptText ?? "", saved.script);
     this.loading = false;
     this.form.refresh();
     this.listFiles();
