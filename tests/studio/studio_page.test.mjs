@@ -364,6 +364,22 @@ test("the settings form and the manifest's text keep in step, and undo takes a f
   await page.keyboard.type("\ntranspose = -12");
   await page.waitForFunction(() => document.getElementById("setting-song-transpose").value === "-12");
 
+  // The cycling slots and the palette, in rows.
+  await page.fill('#settings-cycles input[data-cycle="0"][data-key="delay"]', "5");
+  await page.press('#settings-cycles input[data-cycle="0"][data-key="delay"]', "Tab");
+  await page.fill('#settings-palette input[data-entry="242"]', "#ff0000");
+  await page.click("#settings-cycles button:text('Add a cycling slot')");
+  manifest = await page.evaluate(() => window.studio.manifestText());
+  assert.match(manifest, /\[\[cycle\]\]\nslot = 0\nfirst = 245\nlast = 252\ndelay = 5\n/);
+  assert.match(manifest, /^242 = \[63, 0, 0\]$/m);
+  assert.match(manifest, /\[\[cycle\]\]\nslot = 1\nfirst = 16\nlast = 31\ndelay = 2\ndirection = "up"\n$/);
+  assert.ok(await built(page), "the rows' edits build");
+  await page.click("#undo");
+  await page.click("#undo");
+  await page.click("#undo");
+  await page.click("#undo");
+  await page.waitForFunction(() => !/delay = 5/.test(window.studio.manifestText()));
+
   await page.click("#undo");
   await page.click("#undo");
   await page.waitForFunction(() => !/transpose/.test(window.studio.manifestText()) && !/double_height = true/.test(window.studio.manifestText()));

@@ -34,6 +34,16 @@ test("setKey sets, adds and takes out keys in their tables", () => {
     assert.equal(toml.setKey(text, table, key, literal), expected, what);
 });
 
+test("the tables of an array of tables are told apart, added and taken out", () => {
+  const text = "[[cycle]]\nslot = 0\n# the lights\ndelay = 3\n\n[[cycle]]\nslot = 1\n\n[palette]\n242 = [12, 20, 63]\n200-231 = \"ramp\"\n";
+  assert.equal(toml.tableCount(text, "[cycle]"), 2);
+  assert.equal(toml.readKey(text, "[cycle]", "slot", 1), "1");
+  assert.match(toml.setKey(text, "[cycle]", "delay", "9", 1), /slot = 1\ndelay = 9\n\n\[palette\]/);
+  assert.equal(toml.removeTable(text, "[cycle]", 0), "[[cycle]]\nslot = 1\n\n[palette]\n242 = [12, 20, 63]\n200-231 = \"ramp\"\n");
+  assert.deepEqual(toml.tableEntries(text, "palette"), [{ key: "242", value: "[12, 20, 63]" }, { key: "200-231", value: '"ramp"' }]);
+  assert.match(toml.appendTable(text, "[cycle]", [["slot", "2"]]), /"ramp"\n\n\[\[cycle\]\]\nslot = 2\n$/);
+});
+
 test("readString reads the value, not a comment or another table's key", () => {
   assert.equal(toml.readString(SHOWCASE, "", "script"), "script.txt");
   assert.equal(toml.readString(SHOWCASE, "fonts", "slot3"), "font.psf");

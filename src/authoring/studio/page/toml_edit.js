@@ -1,7 +1,8 @@
 // Reading and setting single keys of the manifest's TOML text, line by line,
 // so that the author's layout and comments stay as they are. A key is set in
 // its table ("" for the top level, before the first table), which is made at
-// the end when there is none.
+// the end when there is none. The tables of an array of tables ([[cycle]])
+// are named "[cycle]" and told apart by their index.
 const HEADER = /^\s*\[([^\[\]]+)\]\s*(#.*)?$/;
 const ARRAY_HEADER = /^\s*\[\[([^\[\]]+)\]\]\s*(#.*)?$/;
 
@@ -19,8 +20,8 @@ function sections(lines) {
 
 const keyLine = (key) => new RegExp(`^\\s*${key.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}\\s*=`);
 
-function find(lines, table, key) {
-  const section = sections(lines).find((s) => s.table === table);
+function find(lines, table, key, index = 0) {
+  const section = sections(lines).filter((s) => s.table === table)[index];
   if (!section) return { section: null, line: -1 };
   for (let i = section.start; i < section.end; i++) if (keyLine(key).test(lines[i])) return { section, line: i };
   return { section, line: -1 };
@@ -28,9 +29,9 @@ function find(lines, table, key) {
 
 // The key's value as written (its TOML text, without a comment after it),
 // or undefined.
-export function readKey(text, table, key) {
+export function readKey(text, table, key, index = 0) {
   const lines = text.split("\n");
-  const { line } = find(lines, table, key);
+  const { line } = find(lines, table, key, index);
   if (line < 0) return undefined;
   return stripComment(lines[line].replace(keyLine(key), "")).trim();
 }
@@ -64,9 +65,9 @@ export const tomlString = (value) => JSON.stringify(value);
 
 // The text with the key set to `literal` (TOML text), or taken out when
 // `literal` is null.
-export function setKey(text, table, key, literal) {
+export function setKey(text, table, key, literal, index = 0) {
   const lines = text.split("\n");
-  const { section, line } = find(lines, table, key);
+  const { section, line } = find(lines, table, key, index);
   if (line >= 0) {
     if (literal === null) lines.splice(line, 1);
     else lines[line] = `${key} = ${literal}`;
@@ -87,5 +88,37 @@ export function setKey(text, table, key, literal) {
     while (at < section.end && /^\s*#/.test(lines[at])) at++;
   }
   lines.splice(at, 0, entry);
+  return lines.join("\n");
+}
+
+// How many tables of that name the text holds.
+export const tableCount = (text, table) => sections(text.split("\n")).filter((s) => s.table === table).length;
+
+// The keys of a table as written: [{key, value}] (values as readKey gives them).
+export function tableEntries(text, table, index = 0) {
+  const lines = text.split("\n");
+  const section = sections(lines).filter((s) => s.table === table)[index];
+  if (!section) return [];
+  const out = [];
+  for (let i = section.start; i < section.end; i++) {
+    const m = lines[i].match(/^\s*([A-Za-z0-9_-]+|"[^"]*")\s*=(.*)$/);
+    if (m) out.push({ key: m[1], value: stripComment(m[2]).trim() });
+  }
+  return out;
+}
+
+// The text with one more table of an array of tables at its end.
+export function appendTable(text, table, entries) {
+  const body = text.replace(/\n*$/, "");
+  return `${body}${body ? "\n\n" : ""}[${table}]\n${entries.map(([k, v]) => `${k} = ${v}`).join("\n")}\n`;
+}
+
+// The text without the index-th table of that name (its header, its keys and
+// the comments among them).
+export function removeTable(text, table, index) {
+  const lines = text.split("\n");
+  const section = sections(lines).filter((s) => s.table === table)[index];
+  if (!section) return text;
+  lines.splice(section.start - 1, section.end - section.start + 1);
   return lines.join("\n");
 }
