@@ -9,6 +9,7 @@
 #include "authoring/input_error.h"
 #include "authoring/introbuild_options.h"
 #include "authoring/manifest.h"
+#include "authoring/manifest_file.h"
 #include "authoring/preview.h"
 #include "authoring/project_build.h"
 #include "authoring/project_check.h"
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 using Args = IntrobuildArgs;
 
 int build(const Args& a, std::ostream& out, std::ostream& err) {
-    const fs::path manifestFile = a.positional[0];
+    const fs::path manifestFile = manifestPathOf(a.positional[0]);
     const Manifest m = readManifestFile(manifestFile, a.allowOutside);
     host::checkOutputPaths(namedInputs(m), {{"-o", *a.output}});
     if (a.verbose) out << "building " << manifestFile.string() << "\n";
@@ -49,7 +50,7 @@ int build(const Args& a, std::ostream& out, std::ostream& err) {
 }
 
 int check(const Args& a, std::ostream& out, std::ostream& /*err*/) {
-    const fs::path file = a.positional[0];
+    const fs::path file = manifestPathOf(a.positional[0]);
     if (a.verbose) out << "checking " << file.string() << "\n";
     CheckReport report;
     if (file.extension() == ".toml") {
@@ -149,7 +150,7 @@ int runIntrobuild(const std::vector<std::string>& args, const std::string& self,
         if (a.command == "extract") return extract(a, out, err);
         if (a.command == "new") return newCommand(a, out, err);
         if (a.command == "standalone") return standalone(a, self, out, err);
-        if (a.command == "preview") return preview(a.positional[0], a.allowFindings, a.allowOutside, err);
+        if (a.command == "preview") return preview(manifestPathOf(a.positional[0]), a.allowFindings, a.allowOutside, err);
         if (a.command == "html") return html(a, out, err);
         err << "introbuild: " << a.command << ": not built into this introbuild\n";
     } catch (const host::UsageError& e) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "authoring/input_error.h"
+#include "authoring/manifest_syntax.h"
 #include "authoring/palette_syntax.h"
 #include "authoring/setting_names.h"
 #include "authoring/song_builder.h"
@@ -270,7 +271,7 @@ Manifest parseManifest(const std::string& text, const std::filesystem::path& dir
     try {
         root = toml::parse(text);
     } catch (const toml::parse_error& e) {
-        throw InputError(linePlace(e.source().begin.line, e.source().begin.column), std::string(e.description()));
+        throw manifestSyntaxError(text, e.source().begin.line, e.source().begin.column, e.description());
     }
     Manifest m;
     m.directory = directory;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "authoring/input_error.h"
+#include "authoring/jpeg_scans.h"
 #include "authoring/number_text.h"
 #include "authoring/picture_indexed.h"
 #include "authoring/picture_quantise.h"
@@ -53,6 +55,13 @@ struct Decoded {
     unsigned channels = 3;
 };
 
+// The least stb_image holds for a decoded picture: its pixels at their
+// channels (its working buffers come on top).
+uint64_t pictureMegabytes(int width, int height, unsigned channels) {
+    const uint64_t bytes = uint64_t(width) * uint64_t(height) * channels;
+    return (bytes + 999'999) / 1'000'000;
+}
+
 Decoded decodeColour(std::span<const uint8_t> file, Format format) {
     if (file.size() > static_cast<size_t>(INT32_MAX))
         throw InputError("", "the file is too large for a picture");
@@ -63,10 +72,16 @@ Decoded decodeColour(std::span<const uint8_t> file, Format format) {
     if (!stbi_info_from_memory(data, length, &width, &height, &channels))
         throw InputError("", kind + std::string(stbi_failure_reason()) + ")");
     requirePictureLimits(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
+    if (format == Format::Jpeg) requireJpegScans(file);
     Decoded d;
     d.channels = channels == 2 || channels == 4 ? 4 : 3;
     d.pixels.reset(stbi_load_from_memory(data, length, &width, &height, &channels,
                                          static_cast<int>(d.channels)));
+    if (!d.pixels && std::string_view(stbi_failure_reason()) == "outofmem")
+        throw InputError("", "the picture is " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " and needs at least " +
+                                 thousands(pictureMegabytes(width, height, d.channels)) +
+                                 " MB to decode, more memory than this process may take");
     if (!d.pixels) throw InputError("", kind + std::string(stbi_failure_reason()) + ")");
     requirePictureLimits(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
     d.width = static_cast<size_t>(width);

@@ -8,6 +8,7 @@
 #include "authoring/custom_font.h"
 #include "authoring/file_kind.h"
 #include "authoring/input_error.h"
+#include "authoring/manifest_file.h"
 #include "authoring/midi.h"
 #include "authoring/mml.h"
 #include "authoring/note_list.h"
@@ -73,25 +74,26 @@ NoteList convertSong(const Manifest& m, std::span<const uint8_t> bytes, std::vec
 
 namespace {
 
-// Runs one input's conversion, naming the file in any error.
+// Runs one input's conversion, naming the manifest's key and the file in
+// any error.
 template <class Work>
-void convert(const std::filesystem::path& file, Work&& work) {
+void convert(const Manifest& m, const std::filesystem::path& file, Work&& work) {
     try {
         work();
     } catch (const InputError& e) {
-        throw ProjectError(file.string() + ": " + e.what());
+        throw ProjectError(inputErrorLines(m, file, e));
     }
 }
 
 void putSong(const Manifest& m, IntroImage& image, BuildResult& result) {
     const std::vector<uint8_t> bytes = readProjectInput(m, *m.song);
-    convert(*m.song, [&] { writeSong(image, convertSong(m, bytes, result.notes)); });
+    convert(m, *m.song, [&] { writeSong(image, convertSong(m, bytes, result.notes)); });
 }
 
 void putFont(const Manifest& m, unsigned slot, const std::filesystem::path& file, IntroImage& image,
              BuildResult& result) {
     const std::vector<uint8_t> bytes = readProjectInput(m, file);
-    convert(file, [&] {
+    convert(m, file, [&] {
         const LoadedFont font = isFontSheet(file) ? readFontSheet(bytes) : readPsfFont(bytes);
         for (const std::string& w : font.warnings) result.notes.push_back(file.string() + ": note: " + w);
         std::memcpy(image.bytes(kCustomFonts + kCustomFontSize * (slot - 3), kCustomFontSize).data(),
@@ -173,12 +175,15 @@ Manifest readManifestFile(const std::filesystem::path& file, bool allowOutside) 
         bytes = host::readInputFile(file, inputLimit(InputKind::Manifest),
                                     inputKindName(InputKind::Manifest));
     } catch (const host::InputFileError& e) {
+        if (const auto other = notAManifestFile(file)) throw ProjectError(file.string() + ": " + *other);
         throw ProjectError(e.what());
     }
     Manifest m;
     try {
         m = parseManifest(std::string(asText(bytes)), file.parent_path());
     } catch (const InputError& e) {
+        if (const auto other = notAManifest(bytes, bytes.size(), file.string()))
+            throw ProjectError(file.string() + ": " + *other);
         throw ProjectError(file.string() + ": " + e.what());
     }
     m.file = file;
@@ -195,7 +200,7 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
     ConvertedScript script;
     if (m.script) {
         const std::vector<uint8_t> bytes = readProjectInput(m, *m.script);
-        convert(*m.script, [&] { script = convertScript(asText(bytes)); });
+        convert(m, *m.script, [&] { script = convertScript(asText(bytes)); });
         auto area = image.bytes(kScriptText, kScriptTextSize);
         std::fill(area.begin(), area.end(), 0);
         std::copy(script.bytes.begin(), script.bytes.end(), area.begin());
@@ -211,7 +216,7 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
     if (m.picture) {
         const std::filesystem::path& file = m.picture->file;
         const std::vector<uint8_t> bytes = readProjectInput(m, file);
-        convert(file, [&] {
+        convert(m, file, [&] {
             const ImportedPicture picture = loadPicture(*m.picture, bytes, m.palette,
                                                         m.picture->autoReserve ? effects : EntrySet{}, image);
             for (const std::string& w : picture.warnings) result.notes.push_back(file.string() + ": note: " + w);

@@ -39,7 +39,7 @@ CheckReport checkManifestInputs(const Manifest& m) {
         try {
             work(readProjectInput(m, file));
         } catch (const InputError& e) {
-            report.lines.push_back(file.string() + ": " + e.what());
+            report.lines.push_back(inputErrorLines(m, file, e));
             report.unusable = true;
         } catch (const ProjectError& e) {
             report.lines.push_back(e.what());

@@ -1,7 +1,10 @@
 #include "authoring/project_inputs.h"
 
+#include <system_error>
+
 #include "authoring/file_kind.h"
 #include "authoring/project_build.h"
+#include "authoring/script_text.h"
 #include "host/files/input_file.h"
 
 namespace intro::authoring {
@@ -42,6 +45,15 @@ const ProjectInput& inputFor(const std::vector<ProjectInput>& inputs, const fs::
     for (const ProjectInput& input : inputs)
         if (input.path == file) return input;
     throw std::logic_error(file.string() + " is not a file the manifest names");
+}
+
+// Why a path cannot be resolved, in the author's words.
+std::string unresolved(const std::error_code& ec) {
+    if (ec == std::errc::no_such_file_or_directory) return "no such file";
+    if (ec == std::errc::too_many_symbolic_link_levels)
+        return "a loop of symbolic links";
+    if (ec == std::errc::not_a_directory) return "no such file (a part of the path is not a folder)";
+    return "cannot be found (" + ec.message() + ")";
 }
 
 }  // namespace
@@ -112,10 +124,13 @@ void confineProjectInputs(const Manifest& m) {
         throw ProjectError(m.directory.string() + ": the project's folder cannot be found (" +
                            ec.message() + ")");
     for (const ProjectInput& input : projectInputs(m)) {
-        const fs::path real = fs::weakly_canonical(input.path, ec);
-        const fs::path inside = ec ? fs::path("..") : real.lexically_relative(root);
+        // A file that cannot be resolved is said as what it is: it cannot be
+        // read either, wherever it lies.
+        const fs::path real = fs::canonical(input.path, ec);
+        if (ec) throw ProjectError(prefix(m, input) + input.path.string() + ": " + unresolved(ec));
+        const fs::path inside = real.lexically_relative(root);
         if (!inside.empty() && *inside.begin() != "..") continue;
-        throw ProjectError(prefix(m, input) + (ec ? input.path : real).string() +
+        throw ProjectError(prefix(m, input) + real.string() +
                            " lies outside the project's folder " + root.string() +
                            " (--allow-outside allows it)");
     }
@@ -131,6 +146,25 @@ std::vector<uint8_t> readProjectInput(const Manifest& m, const fs::path& file) {
     } catch (const host::InputFileError& e) {
         throw ProjectError(prefix(m, input) + e.what());
     }
+}
+
+std::string inputErrorLines(const Manifest& m, const fs::path& file, const InputError& e) {
+    if (m.script && file == *m.script) {
+        const auto* characters = dynamic_cast<const UnwritableCharacters*>(&e);
+        if (!characters) return file.string() + ": " + e.what();
+        // Every one at once, up to a screenful of them.
+        constexpr size_t kListed = 100;
+        const std::vector<InputError>& each = characters->each();
+        std::string lines;
+        for (size_t i = 0; i < each.size() && i < kListed; ++i)
+            lines += (i ? "\n" : "") + file.string() + ": " + each[i].what();
+        if (each.size() > kListed)
+            lines += "\n" + file.string() + ": and " + std::to_string(each.size() - kListed) +
+                     " more such characters";
+        return lines;
+    }
+    const std::vector<ProjectInput> inputs = projectInputs(m);
+    return prefix(m, inputFor(inputs, file)) + file.string() + ": " + e.what();
 }
 
 std::vector<host::NamedFile> namedInputs(const Manifest& m) {

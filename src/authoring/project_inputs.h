@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/input_error.h"
 #include "authoring/manifest.h"
 #include "host/files/output_checks.h"
 
@@ -40,6 +41,13 @@ void confineProjectInputs(const Manifest& manifest);
 // The bytes of `file`, one of the manifest's inputs, within its kind's
 // limit. Throws ProjectError.
 std::vector<uint8_t> readProjectInput(const Manifest& manifest, const std::filesystem::path& file);
+
+// The lines of an error in the bytes of one of the manifest's inputs: the
+// key's place and the file, then the place in the file and the reason; a
+// script's own line and column alone say where to edit it, and each of its
+// characters with no place in code page 437 gets a line.
+std::string inputErrorLines(const Manifest& manifest, const std::filesystem::path& file,
+                            const InputError& error);
 
 // The manifest's file and every input, for the checks of output paths.
 std::vector<host::NamedFile> namedInputs(const Manifest& manifest);

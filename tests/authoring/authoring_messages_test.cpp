@@ -28,7 +28,7 @@ struct Case {
     std::map<std::string, std::vector<uint8_t>> files;
     std::string manifest;
     int status;
-    std::vector<std::string> lines;  // "$" stands for the project's directory
+    std::vector<std::string> lines;  // "$/" stands for the project's directory
 };
 
 std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
@@ -93,7 +93,7 @@ TEST_F(Project, MessagesGiveTheLineTheReasonAndAHint) {
         {{{"long.mid", longSong()}},
          "[song]\nmidi = \"long.mid\"",
          2,
-         {"$/long.mid: the song needs 4,000 notes and rests (499.9 s); an image holds 2,491, which "
+         {"$/manifest.toml: line 2, column 1: song.midi: $/long.mid: the song needs 4,000 notes and rests (499.9 s); an image holds 2,491, which "
           "play for "
           "311.3 s: cut it there with song.max_notes = 2491 or song.end = 311.3"}},
         {{{"long.mid", longSong()}},
@@ -117,12 +117,12 @@ TEST_F(Project, MessagesGiveTheLineTheReasonAndAHint) {
         {{{"f.psf", shortHeader}},
          "[fonts]\nslot3 = \"f.psf\"",
          2,
-         {"$/f.psf: byte 8: a PSF 2 header size of 20 bytes; the header is 32 bytes or more"}},
+         {"$/manifest.toml: line 2, column 1: fonts.slot3: $/f.psf: byte 8: a PSF 2 header size of 20 bytes; the header is 32 bytes or more"}},
         {{{"big.jpg", {0xFF, 0xD8, 0xFF, 0xC0, 0,    17, 8, 0x4E, 0x20, 0x4E, 0x20, 3,
                        1,    0x11, 0,    2,    0x11, 0,  3, 0x11, 0,    0xFF, 0xD9}}},
          "picture = \"big.jpg\"",
          2,
-         {"$/big.jpg: the picture is 20000 x 20000; a picture is at most 16,384 pixels a side"}},
+         {"$/manifest.toml: line 1, column 1: picture: $/big.jpg: the picture is 20000 x 20000; a picture is at most 16,384 pixels a side"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.manifest);
@@ -132,7 +132,8 @@ TEST_F(Project, MessagesGiveTheLineTheReasonAndAHint) {
         EXPECT_EQ(run.status, c.status) << run.err;
         std::vector<std::string> want;
         for (std::string line : c.lines) {
-            if (line.starts_with("$")) line = dir_.string() + line.substr(1);
+            for (size_t at; (at = line.find("$/")) != std::string::npos;)
+                line.replace(at, 1, dir_.string());
             want.push_back(line);
         }
         EXPECT_EQ(linesOf(run.err), want);

@@ -45,7 +45,8 @@ TEST(ProjectCheck, ListsLintFindingsAndUnusableInputsOfAManifest) {
     const CheckReport report = checkManifestInputs(m);
     EXPECT_TRUE(report.unusable);
     EXPECT_EQ(report.lines, (std::vector<std::string>{
-                                (dir / "tune.mml").string() + ": line 1, column 10: unknown MML command 'Q'",
+                                "song.file: " + (dir / "tune.mml").string() +
+                                    ": line 1, column 10: unknown MML command 'Q'",
                                 (dir / "script.txt").string() + ": line 1, column 11: font slot 9 is outside 0 to 7",
                                 (dir / "script.txt").string() +
                                     ": line 2, column 7: M 1 turns the music on, but the song has no notes",

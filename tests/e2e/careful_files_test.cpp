@@ -274,7 +274,9 @@ TEST_F(CarefulFiles, IntrobuildInputsThatAreNoFilesEndInOneLine) {
         }
     }
     // The manifest itself, and the image of the other commands.
-    rows.push_back({{"build", "folder", "-o", "o.img"}, 2, "folder: is a directory, not a file"});
+    const std::string noManifest =
+        "folder: is a folder with no manifest.toml in it (introbuild new DIR makes a project)";
+    rows.push_back({{"build", "folder", "-o", "o.img"}, 2, noManifest});
     rows.push_back({{"build", "", "-o", "o.img"}, 2, "an empty path names no file"});
     rows.push_back({{"build", "/dev/zero", "-o", "o.img"},
                     2,
@@ -287,7 +289,8 @@ TEST_F(CarefulFiles, IntrobuildInputsThatAreNoFilesEndInOneLine) {
             if (command == "standalone") a.insert(a.end(), {"-o", "s", "--player", "a.img"});
             return a;
         };
-        rows.push_back({args("folder"), 2, "folder: is a directory, not a file"});
+        rows.push_back({args("folder"), 2,
+                        command == "check" ? noManifest : "folder: is a directory, not a file"});
         rows.push_back({args(""), 2, "an empty path names no file"});
         rows.push_back({args("/dev/zero"), 2,
                         "/dev/zero: is larger than 128,538 bytes, the most an image may be"});
@@ -353,7 +356,7 @@ TEST_F(CarefulFiles, ManifestInputsStayInTheProjectsFolderUnlessAllowed) {
         // refused as the song or font it is not).
         {{"build", "p/up.toml", "-o", "o.img", "--allow-outside"},
          2,
-         "p/../dos.txt: line 1, column 1: "},
+         "p/up.toml: line 2, column 1: song.notes: p/../dos.txt: line 1, column 1: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(describe(c.args));
