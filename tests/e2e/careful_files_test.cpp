@@ -299,6 +299,52 @@ TEST_F(CarefulFiles, IntrobuildInputsThatAreNoFilesEndInOneLine) {
     check(kIntrobuild, rows);
 }
 
+// Run from the project's folder, as an author does: a file that cannot be
+// found says why, at the key's line, rather than that it lies outside; the
+// folder itself stands for its manifest; an image given as a manifest is
+// named for what it is.
+TEST_F(CarefulFiles, InputsThatCannotBeFoundSayWhyAtTheirKey) {
+    extra_ = {{"p/typo.toml", "script = \"script.txt\"\n[song]\nmidi = \"tunes.mid\""},
+              {"p/loop.toml", "script = \"loop1\""},
+              {"p/dangling.toml", "[fonts]\nslot3 = \"gone.psf\""},
+              {"p/notdir.toml", "script = \"script.txt/more.txt\""}};
+    fresh();
+    fs::create_symlink("loop2", path("p/loop1"));
+    fs::create_symlink("loop1", path("p/loop2"));
+    fs::create_symlink("nowhere.psf", path("p/gone.psf"));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"build", "typo.toml", "-o", "o.img"},
+         2,
+         "typo.toml: line 3, column 1: song.midi: tunes.mid: no such file"},
+        {{"check", "loop.toml"}, 2, "loop.toml: line 1, column 1: script: loop1: a loop of symbolic links"},
+        {{"build", "dangling.toml", "-o", "o.img"},
+         2,
+         "dangling.toml: line 2, column 1: fonts.slot3: gone.psf: no such file"},
+        {{"check", "notdir.toml"},
+         2,
+         "notdir.toml: line 1, column 1: script: script.txt/more.txt: no such file (a part of the "
+         "path is not a folder)"},
+        {{"build", ".", "-o", "o.img"}, 0, "o.img: palette "},  // the budget line
+        {{"preview", "../a.img"},
+         2,
+         "../a.img: is an intro image, not a project's manifest: play it with introplay ../a.img "
+         "(add --reload to play it again whenever it changes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(describe(c.args));
+        const e2e::ToolEnd end = e2e::runTool(kIntrobuild, c.args, work_ / "p", root_ / "capture");
+        EXPECT_EQ(end.code, c.status);
+        const std::string printed = end.out + end.err;
+        EXPECT_EQ(printed.rfind(c.line, 0), 0u) << printed;
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    }
+}
+
 TEST_F(CarefulFiles, IntrobuildRefusesOutputsThatWouldDestroyAFileBeforeAnyWork) {
     const std::string same = "; an output may not overwrite an input";
     check(kIntrobuild,
