@@ -7,16 +7,38 @@ pkg_check_modules(IMAGEQUANT REQUIRED IMPORTED_TARGET imagequant)
 find_package(GIF REQUIRED)
 find_package(ZLIB REQUIRED)
 
-file(GLOB AUTHORING_SOURCES CONFIGURE_DEPENDS src/authoring/*.cpp)
-list(FILTER AUTHORING_SOURCES EXCLUDE REGEX ".*/introbuild_main\\.cpp$")
-add_library(intro_authoring STATIC ${AUTHORING_SOURCES})
-target_include_directories(intro_authoring PUBLIC src)
-target_link_libraries(intro_authoring PUBLIC intro_engine intro_host PkgConfig::STB PkgConfig::TOMLPP
-  PkgConfig::IMAGEQUANT GIF::GIF ZLIB::ZLIB ${CMAKE_DL_LIBS})
+# One library a folder, each linking only the folders below it:
+#   common            the errors and the kinds of input every part shares
+#   song, picture,    the converters from the author's files to the parts of
+#   font, script      an image, knowing nothing of one another
+#   project           the manifest, and the build, check, extract and new
+#                     project made of them
+#   cli               introbuild's command line and the preview over them
+function(intro_authoring_library name folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/authoring/${folder}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX ".*/cli/main\\.cpp$")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/src/authoring/introbuild_main.cpp)
-  add_executable(introbuild src/authoring/introbuild_main.cpp)
-  target_link_libraries(introbuild PRIVATE intro_authoring)
+find_package(PNG REQUIRED)
+intro_authoring_library(intro_authoring_common common intro_engine)
+intro_authoring_library(intro_authoring_song song intro_authoring_common intro_engine)
+intro_authoring_library(intro_authoring_picture picture intro_authoring_common intro_engine intro_host
+  PkgConfig::STB PkgConfig::IMAGEQUANT GIF::GIF PNG::PNG ${CMAKE_DL_LIBS})
+intro_authoring_library(intro_authoring_font font intro_authoring_common intro_engine PkgConfig::STB ZLIB::ZLIB)
+intro_authoring_library(intro_authoring_script script intro_authoring_common intro_engine)
+intro_authoring_library(intro_authoring_project project intro_authoring_song intro_authoring_picture
+  intro_authoring_font intro_authoring_script intro_authoring_common intro_engine intro_host PkgConfig::TOMLPP)
+intro_authoring_library(intro_authoring_cli cli intro_authoring_project intro_host)
+# All of the builder, for the tests and the fuzzers.
+add_library(intro_authoring INTERFACE)
+target_link_libraries(intro_authoring INTERFACE intro_authoring_cli)
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/src/authoring/cli/main.cpp)
+  add_executable(introbuild src/authoring/cli/main.cpp)
+  target_link_libraries(introbuild PRIVATE intro_authoring_cli)
   # The preview plays in the window player, where it is built.
   if(TARGET intro_window)
     target_link_libraries(introbuild PRIVATE intro_window)

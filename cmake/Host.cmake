@@ -8,7 +8,7 @@ find_package(ZLIB REQUIRED)
 # and the command line; window/, record/ and web/ are libraries of their own.
 set(host_dir ${CMAKE_SOURCE_DIR}/src/host)
 file(GLOB HOST_SOURCES CONFIGURE_DEPENDS ${host_dir}/*.cpp ${host_dir}/files/*.cpp
-     ${host_dir}/headless/*.cpp ${host_dir}/cli/*.cpp)
+     ${host_dir}/headless/*.cpp ${host_dir}/cli/*.cpp ${host_dir}/run/*.cpp)
 list(FILTER HOST_SOURCES EXCLUDE REGEX ".*/introplay_main\\.cpp$")
 add_library(intro_host STATIC ${HOST_SOURCES})
 target_include_directories(intro_host PUBLIC ${CMAKE_SOURCE_DIR}/src)

@@ -8,7 +8,7 @@ if(NOT TARGET introplay OR NOT TARGET introbuild)
 endif()
 
 # The help of both programs names the installed documents.
-set_property(SOURCE src/host/cli/options.cpp src/authoring/introbuild_options.cpp APPEND PROPERTY
+set_property(SOURCE src/host/cli/options.cpp src/authoring/cli/options.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS INTRO_VERSION="${PROJECT_VERSION}" INTRO_DOC_DIR="${CMAKE_INSTALL_FULL_DOCDIR}")
 
 option(INTRO_MAN_PAGES "Make the manual pages with help2man" ON)

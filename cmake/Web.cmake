@@ -61,8 +61,8 @@ else()
   set(INTRO_WEB_PLAYER OFF)
 endif()
 
-if(TARGET intro_authoring)
-  target_link_libraries(intro_authoring PUBLIC intro_web_page)
+if(TARGET intro_authoring_cli)
+  target_link_libraries(intro_authoring_cli PUBLIC intro_web_page)
 endif()
 
 # web/player.html: the built-in intro, and any image dropped on the page.

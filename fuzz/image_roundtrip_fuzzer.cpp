@@ -14,8 +14,8 @@
 
 #include <unistd.h>
 
-#include "authoring/project_build.h"
-#include "authoring/project_extract.h"
+#include "authoring/project/build.h"
+#include "authoring/project/extract.h"
 #include "image/default_image.h"
 #include "image/image_file.h"
 #include "support/image_damage.h"

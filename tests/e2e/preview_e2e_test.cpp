@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "authoring/introbuild_commands.h"
+#include "authoring/cli/commands.h"
 #include "e2e/x_display.h"
 #include "support/test_directory.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "authoring/input_error.h"
+#include "authoring/common/input_error.h"
 
 namespace intro::authoring {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "authoring/introbuild_commands.h"
+#include "authoring/cli/commands.h"
 #include "host/files/image_files.h"
 #include "image/image_file.h"
 #include "support/test_directory.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "authoring/gzip_read.h"
+#include "authoring/font/gzip_read.h"
 #include "image/default_image.h"
 #include "image/image_file.h"
 #include "support/introbuild_project.h"

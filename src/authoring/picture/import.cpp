@@ -1,0 +1,224 @@
+#include "authoring/picture/import.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "authoring/common/input_error.h"
+#include "authoring/common/input_kind.h"
+#include "authoring/common/number_text.h"
+#include "authoring/picture/indexed.h"
+#include "authoring/picture/jpeg_scans.h"
+#include "authoring/picture/quantise.h"
+#include "host/files/input_file.h"
+
+namespace intro::authoring {
+
+namespace {
+
+enum class Format { Png, Jpeg, Bmp, Gif };
+
+Format formatOf(std::span<const uint8_t> f) {
+    static constexpr uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (f.size() >= 8 && std::memcmp(f.data(), kPng, 8) == 0) return Format::Png;
+    if (f.size() >= 3 && f[0] == 0xFF && f[1] == 0xD8 && f[2] == 0xFF) return Format::Jpeg;
+    if (f.size() >= 2 && f[0] == 'B' && f[1] == 'M') return Format::Bmp;
+    if (f.size() >= 6 &&
+        (std::memcmp(f.data(), "GIF87a", 6) == 0 || std::memcmp(f.data(), "GIF89a", 6) == 0))
+        return Format::Gif;
+    throw InputError("", "not a PNG, JPEG, BMP or GIF picture");
+}
+
+void storePalette(PictureBlock& block, std::span<const Rgb8> colours) {
+    for (size_t i = 0; i < colours.size() && i < 256; ++i) {
+        uint8_t* entry = block.data() + kPicturePaletteOffset + 3 * i;
+        entry[0] = static_cast<uint8_t>(colours[i].r >> 2);
+        entry[1] = static_cast<uint8_t>(colours[i].g >> 2);
+        entry[2] = static_cast<uint8_t>(colours[i].b >> 2);
+    }
+}
+
+void storePixels(PictureBlock& block, std::span<const uint8_t> indices) {
+    std::memcpy(block.data() + kPicturePixelsOffset, indices.data(),
+                kPictureWidth * kPictureHeight);
+}
+
+// A picture with no palette, decoded by stb_image and laid over black: three
+// bytes a pixel, or four when the file has transparency (the fourth then
+// unused).
+struct Decoded {
+    std::unique_ptr<stbi_uc, void (*)(void*)> pixels{nullptr, stbi_image_free};
+    size_t width = 0, height = 0;
+    unsigned channels = 3;
+};
+
+// The least stb_image holds for a decoded picture: its pixels at their
+// channels (its working buffers come on top).
+uint64_t pictureMegabytes(int width, int height, unsigned channels) {
+    const uint64_t bytes = uint64_t(width) * uint64_t(height) * channels;
+    return (bytes + 999'999) / 1'000'000;
+}
+
+Decoded decodeColour(std::span<const uint8_t> file, Format format) {
+    if (file.size() > static_cast<size_t>(INT32_MAX))
+        throw InputError("", "the file is too large for a picture");
+    const auto* data = reinterpret_cast<const stbi_uc*>(file.data());
+    const int length = static_cast<int>(file.size());
+    const char* kind = format == Format::Jpeg ? "damaged JPEG (" : "damaged picture (";
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(data, length, &width, &height, &channels))
+        throw InputError("", kind + std::string(stbi_failure_reason()) + ")");
+    requirePictureLimits(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
+    if (format == Format::Jpeg) requireJpegScans(file);
+    Decoded d;
+    d.channels = channels == 2 || channels == 4 ? 4 : 3;
+    d.pixels.reset(stbi_load_from_memory(data, length, &width, &height, &channels,
+                                         static_cast<int>(d.channels)));
+    if (!d.pixels && std::string_view(stbi_failure_reason()) == "outofmem")
+        throw InputError("", "the picture is " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " and needs at least " +
+                                 thousands(pictureMegabytes(width, height, d.channels)) +
+                                 " MB to decode, more memory than this process may take");
+    if (!d.pixels) throw InputError("", kind + std::string(stbi_failure_reason()) + ")");
+    requirePictureLimits(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
+    d.width = static_cast<size_t>(width);
+    d.height = static_cast<size_t>(height);
+    if (d.channels == 4) {
+        stbi_uc* p = d.pixels.get();
+        for (size_t i = 0; i < d.width * d.height; ++i, p += 4)
+            for (size_t c = 0; c < 3; ++c) p[c] = static_cast<stbi_uc>((p[c] * p[3] + 127) / 255);
+    }
+    return d;
+}
+
+// The colours of an indexed picture, for one that cannot keep its palette.
+std::vector<uint8_t> coloursOf(const IndexedPicture& picture) {
+    std::vector<uint8_t> rgb(3 * picture.indices.size());
+    for (size_t p = 0; p < picture.indices.size(); ++p) {
+        const uint8_t index = picture.indices[p];
+        const Rgb8 c = index < picture.palette.size() ? picture.palette[index] : Rgb8{};
+        rgb[3 * p] = c.r;
+        rgb[3 * p + 1] = c.g;
+        rgb[3 * p + 2] = c.b;
+    }
+    return rgb;
+}
+
+bool holdsEntryZero(const PictureOptions& options) {
+    for (const ReservedRange& r : options.excluded)
+        if (r.first == 0 && !r.colours.empty()) return true;
+    return false;
+}
+
+ImportedPicture quantised(std::span<const uint8_t> pixels, size_t width, size_t height,
+                          unsigned channels, unsigned orientation, const PictureOptions& options) {
+    ImportedPicture out;
+    out.width = width;
+    out.height = height;
+    QuantisedPicture q;
+    if (width == kPictureWidth && height == kPictureHeight && orientation == 1) {
+        std::vector<uint8_t> rgb(3 * width * height);
+        for (size_t p = 0; p < width * height; ++p)
+            std::memcpy(&rgb[3 * p], &pixels[channels * p], 3);
+        q = quantisePicture(rgb, width * height, options);
+    } else {
+        const FittedPicture fitted =
+            fitPicture(pixels, width, height, channels, orientation, options.fit);
+        // Scaling blends colours, so no pixel of a fitted picture is exactly
+        // a reserved colour by design: reserved entries are only held.
+        PictureOptions held = options;
+        held.excluded.insert(held.excluded.end(), held.reserved.begin(), held.reserved.end());
+        held.reserved.clear();
+        // The bars of "pad" show entry 0 when it is held for them.
+        const std::span<const uint8_t> bars = holdsEntryZero(held)
+                                                  ? std::span<const uint8_t>(fitted.padding)
+                                                  : std::span<const uint8_t>();
+        q = quantisePicture(fitted.rgb, kPictureWidth * kPictureHeight, held, bars);
+        const bool turned = orientation >= 5;  // EXIF orientations 5 to 8 swap the sides
+        out.warnings.push_back("the picture is " + std::to_string(turned ? height : width) + " x " +
+                               std::to_string(turned ? width : height) +
+                               (orientation != 1 ? " as its EXIF orientation turns it" : "") +
+                               ", the screen 320 x 200: " + fitted.how);
+    }
+    storePalette(out.block, q.palette);
+    storePixels(out.block, q.indices);
+    return out;
+}
+
+}  // namespace
+
+bool withinPictureLimits(uint64_t width, uint64_t height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
+
+void requirePictureLimits(uint64_t width, uint64_t height) {
+    if (withinPictureLimits(width, height)) return;
+    const std::string size = (width > UINT32_MAX ? std::string("?") : std::to_string(width)) +
+                             " x " + std::to_string(height);
+    if (width == 0 || height == 0)
+        throw InputError("", "the picture is " + size + ": it has no pixels");
+    if (width > kMaxPictureSide || height > kMaxPictureSide)
+        throw InputError("", "the picture is " + size + "; a picture is at most " +
+                                 thousands(kMaxPictureSide) + " pixels a side");
+    if (width * height > kMaxPicturePixels)
+        throw InputError("", "the picture is " + size + " (" + thousands(width * height) +
+                                 " pixels); a picture holds at most " +
+                                 thousands(kMaxPicturePixels));
+}
+
+ImportedPicture importPicture(std::span<const uint8_t> file, const PictureOptions& options) {
+    const Format format = formatOf(file);
+    std::optional<IndexedPicture> indexed;
+    if (format == Format::Png) indexed = readIndexedPng(file);
+    if (format == Format::Bmp) indexed = readIndexedBmp(file);
+    if (format == Format::Gif) indexed = readGif(file);
+
+    ImportedPicture out;
+    if (indexed && indexed->width == kPictureWidth && indexed->height == kPictureHeight) {
+        out.indexed = true;
+        out.width = indexed->width;
+        out.height = indexed->height;
+        out.warnings = std::move(indexed->warnings);
+        storePalette(out.block, indexed->palette);
+        storePixels(out.block, indexed->indices);
+    } else if (indexed) {
+        const std::vector<uint8_t> rgb = coloursOf(*indexed);
+        out = quantised(rgb, indexed->width, indexed->height, 3, 1, options);
+        out.warnings.insert(out.warnings.begin(), indexed->warnings.begin(),
+                            indexed->warnings.end());
+        out.warnings.back() += "; its own palette is kept only at 320 x 200";
+    } else {
+        const Decoded d = decodeColour(file, format);
+        const unsigned orientation = format == Format::Jpeg ? jpegOrientation(file) : 1;
+        out = quantised({d.pixels.get(), d.width * d.height * d.channels}, d.width, d.height,
+                        d.channels, orientation, options);
+    }
+    if (format == Format::Png) {
+        if (auto header = pngHeaderChunk(file))
+            std::memcpy(out.block.data(), header->data(), header->size());
+    }
+    return out;
+}
+
+ImportedPicture importPictureFile(const std::filesystem::path& path,
+                                  const PictureOptions& options) {
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = host::readInputFile(path, inputLimit(InputKind::Picture),
+                                    inputKindName(InputKind::Picture));
+    } catch (const host::InputFileError& e) {
+        throw InputError(e.path(), e.reason());
+    }
+    try {
+        return importPicture(bytes, options);
+    } catch (const InputError& e) {
+        throw InputError(e.place().empty() ? path.string() : path.string() + ": " + e.place(),
+                         e.reason());
+    }
+}
+
+}  // namespace intro::authoring

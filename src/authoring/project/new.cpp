@@ -1,0 +1,68 @@
+#include "authoring/project/new.h"
+
+#include <string>
+
+#include "authoring/project/build.h"
+#include "authoring/project/extract.h"
+#include "authoring/project/files.h"
+#include "authoring/project/picture.h"
+#include "image/default_image.h"
+
+namespace intro::authoring {
+
+namespace {
+
+constexpr const char* kScript =
+    "[Tf 2][Ti 1,16][M 1]Welcome to your own intro!   This text is script.txt: edit it, then run\n"
+    "\"introbuild build manifest.toml -o intro.img\" and \"introplay intro.img\".   [Tc 15]Commands in\n"
+    "brackets change the scroller as the text reaches them: [Ti 4,16]gradients, [Ts 2]speed,[Ts 1]\n"
+    "[Tw 0]a bouncing band, [Tf 1][Tc 14]fonts[Tf 2][Ti 1,16] and more (docs/authoring.md has them all).\n"
+    "Press any key to leave.          [Tw 4]\n"
+    "[END]\n";
+
+constexpr const char* kSong =
+    "' A short tune in the music macro language of BASIC's PLAY statement.\n"
+    "T140 O4 L8 MN\n"
+    "C E G > C < G E C P8  D F A > D < A F D P8\n"
+    "E G B > E < B G E P8  ML C4 E4 G2 MN P4\n";
+
+constexpr const char* kManifestHead =
+    "# An intro project. Build it with: introbuild build manifest.toml -o intro.img\n"
+    "# Every key is in docs/authoring.md; whatever is left out keeps the built-in value.\n"
+    "script = \"script.txt\"\n"
+    "banner = \"Made with introbuild - see you soon!\"\n"
+    "\n"
+    "# Your own picture goes here: PNG, JPEG, BMP or GIF, any size. The screen is\n"
+    "# 320 x 200 shown at 4:3 (its pixels are taller than wide); other sizes are\n"
+    "# fitted to it and reduced to the 256 colours the text and cycling leave free.\n"
+    "[picture]\n"
+    "file = \"picture.png\"\n"
+    "fit = \"crop\"          # \"crop\" fills the screen, \"pad\" shows all of it, \"stretch\"\n"
+    "dither = 1.0          # 0 (none) to 1 (full)\n"
+    "# Entry 0 (black: the wipes), the colours the script draws with and the\n"
+    "# cycling ranges stay out of a reduced picture by themselves (auto_reserve).\n"
+    "# This picture's running lights use 245-252 on purpose, for cycling slot 0.\n"
+    "reserved = [[245, 252]]\n"
+    "\n"
+    "[song]\n"
+    "mml = \"song.mml\"\n"
+    "\n";
+
+}  // namespace
+
+std::vector<std::filesystem::path> newProject(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(dir) && !fs::is_empty(dir, ec))
+        throw ProjectError(dir.string() +
+                           ": is not empty; a new project needs a directory of its own");
+    const IntroImage image = makeDefaultImage();
+    ProjectFiles files(dir, {"manifest.toml", "picture.png", "script.txt", "song.mml"}, false);
+    files.put("picture.png", pictureToPng(image));
+    files.put("script.txt", std::string(kScript));
+    files.put("song.mml", std::string(kSong));
+    files.put("manifest.toml", std::string(kManifestHead) + settingsManifest(image));
+    return files.commit();
+}
+
+}  // namespace intro::authoring

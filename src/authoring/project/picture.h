@@ -1,0 +1,31 @@
+// The picture of a project, between the manifest's terms and the picture
+// importer: the author's file into the PictureBlock, and the PictureBlock
+// out as an indexed PNG that reads back as the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "authoring/picture/import.h"
+#include "authoring/project/colour_use.h"
+#include "authoring/project/manifest.h"
+#include "image/intro_image.h"
+
+namespace intro::authoring {
+
+// Writes the whole PictureBlock of `image` from the picture file's `bytes`.
+// A reserved entry, and each entry of `held` (kept free of the picture's
+// pixels), holds the colour the manifest's [palette] gives it, or else the
+// one the image's palette holds there already (the built-in palette's
+// cycling colours, say); entry 0 held is black unless [palette] says
+// otherwise. Throws InputError with the reason; the caller names the file.
+ImportedPicture loadPicture(const PictureInput& input, std::span<const uint8_t> bytes,
+                            const std::map<uint8_t, std::array<uint8_t, 3>>& palette,
+                            const EntrySet& held, IntroImage& image);
+
+std::vector<uint8_t> pictureToPng(const IntroImage& image);
+
+}  // namespace intro::authoring
