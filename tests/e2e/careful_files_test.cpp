@@ -458,6 +458,20 @@ TEST_F(CarefulFiles, ExtractWritesTheWholeProjectOrNothing) {
         "overwrite an input\n");
     EXPECT_EQ(slurp("x/picture.png").size(), intro::kImageFileSize);
 
+    // A file of the project that is a link to another folder: written
+    // through the link, as every output is, and the link stays.
+    fs::remove_all(path("x"));
+    put("x/manifest.toml", "mine");
+    put("elsewhere/script.txt", "mine");
+    fs::create_symlink("../elsewhere/script.txt", path("x/script.txt"));
+    end = e2e::runTool(kIntrobuild, {"extract", "a.img", "x", "--force"}, work_, root_ / "capture");
+    EXPECT_EQ(end.code, 0) << end.err;
+    EXPECT_TRUE(fs::is_symlink(path("x/script.txt")));
+    EXPECT_EQ(slurp("elsewhere/script.txt"), "[END]\n");
+    EXPECT_NE(slurp("x/manifest.toml"), "mine");
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("elsewhere")), {}), 1);
+    fs::remove_all(path("x"));
+
     // Unforced over a file there: nothing written, not even the new folder's files.
     put("y/script.txt", "mine");
     end = e2e::runTool(kIntrobuild, {"extract", "a.img", "y"}, work_, root_ / "capture");

@@ -75,7 +75,15 @@ void ProjectFiles::put(const std::string& name, const std::string& text) {
 }
 
 std::string ProjectFiles::stagedName(const std::string& name) const {
-    return fs::path(staged_.at(name)->stagedPath()).filename().string();
+    // Beside the file's real place: a file that is a link to another folder
+    // is staged there, as it is replaced there.
+    const fs::path staged = staged_.at(name)->stagedPath();
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(staged, ec);
+    if (ec) return staged.string();
+    const fs::path inside = absolute.lexically_relative(fs::absolute(dir_, ec));
+    if (!ec && !inside.empty() && *inside.begin() != "..") return inside.string();
+    return absolute.string();
 }
 
 std::vector<fs::path> ProjectFiles::commit() {

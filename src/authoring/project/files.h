@@ -32,8 +32,9 @@ class ProjectFiles {
     // Stages the bytes of one of the names. Throws ProjectError.
     void put(const std::string& name, std::span<const uint8_t> bytes);
     void put(const std::string& name, const std::string& text);
-    // The name, in the project's directory, under which the staged bytes of
-    // `name` can be read until commit.
+    // Where the staged bytes of `name` can be read until commit: a name in
+    // the project's directory, or an absolute path where `name` is a link
+    // to a file elsewhere.
     std::string stagedName(const std::string& name) const;
     // Puts every file in place; returns their paths. Throws ProjectError.
     std::vector<std::filesystem::path> commit();
