@@ -8,6 +8,7 @@
 
 #include "authoring/cli/options.h"
 #include "authoring/cli/preview.h"
+#include "authoring/cli/song_command.h"
 #include "authoring/common/input_error.h"
 #include "authoring/project/build.h"
 #include "authoring/project/check.h"
@@ -152,6 +153,7 @@ int runIntrobuild(const std::vector<std::string>& args, const std::string& self,
         if (a.command == "standalone") return standalone(a, self, out, err);
         if (a.command == "preview") return preview(manifestPathOf(a.positional[0]), a.allowFindings, a.allowOutside, err);
         if (a.command == "html") return html(a, out, err);
+        if (a.command == "song") return songCommand(a, out, err);
         err << "introbuild: " << a.command << ": not built into this introbuild\n";
     } catch (const host::UsageError& e) {
         err << e.what() << "\n";

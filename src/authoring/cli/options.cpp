@@ -87,6 +87,20 @@ void declare(host::cli::Command& introbuild, IntrobuildArgs& a) {
             "as file:line:col: message and the last good build plays on. F5 plays from the start, "
             "F6 pauses and resumes; see " INTRO_DOC("authoring.md") ".");
 
+    introbuild.command("song", "lists what a song file holds, and renders it as the speaker plays it")
+        .argument("FILE",
+                  "a song (.mid, .mml, .notes), or a project's manifest, whose [song] settings "
+                  "then apply",
+                  a.positional)
+        .option("--wav", "WAV", "write the song alone as the speaker plays it, 48 kHz mono", a.wav)
+        .flag("--allow-outside", a.allowOutside, kAllowOutside)
+        .flag("-v,--verbose", a.verbose, kVerbose)
+        .footer(
+            "For a MIDI file, a table of its tracks and channels: instrument, notes, range and how "
+            "much of the time each holds the highest key, which is what the speaker plays by "
+            "default; choose one with song.track and song.channel. See "
+            INTRO_DOC("authoring.md") ".");
+
     introbuild.command("html", "makes one web page that plays the image in a browser")
         .argument("IMAGE", "the image file to carry", a.positional)
         .required("-o,--output", "PAGE", "the HTML file to write", a.output)
