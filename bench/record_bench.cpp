@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "host/record/record_options.h"
+#include "host/record/record_settings.h"
 #include "support/showcase_recording.h"
 
 namespace {

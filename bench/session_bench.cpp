@@ -3,8 +3,8 @@
 // the web page play it (two switches of stack each).
 #include <benchmark/benchmark.h>
 
-#include "host/session.h"
-#include "host/text_screen.h"
+#include "host/run/session.h"
+#include "host/run/text_screen.h"
 #include "image/default_image.h"
 
 namespace {

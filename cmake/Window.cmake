@@ -1,21 +1,13 @@
-# The window player: SDL2 window, renderer, audio and input. Without SDL2 the
-# build goes on without it, and introplay says the window is not built in.
-find_package(SDL2 QUIET CONFIG)
-if(NOT TARGET SDL2::SDL2)
-  find_package(PkgConfig QUIET)
-  if(PKG_CONFIG_FOUND)
-    pkg_check_modules(SDL2 QUIET IMPORTED_TARGET sdl2)
-    if(TARGET PkgConfig::SDL2)
-      add_library(SDL2::SDL2 ALIAS PkgConfig::SDL2)
-    endif()
-  endif()
-endif()
-
+# The window player: SDL2 window, renderer, audio and input. Without SDL2
+# (found in cmake/Host.cmake) the build goes on without it, and introplay
+# says the window is not built in.
 file(GLOB WINDOW_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/host/window/*.cpp)
-if(TARGET SDL2::SDL2 AND TARGET intro_host AND WINDOW_SOURCES)
+if(TARGET SDL2::SDL2 AND TARGET intro_outputs AND WINDOW_SOURCES)
   add_library(intro_window STATIC ${WINDOW_SOURCES})
   target_include_directories(intro_window PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(intro_window PUBLIC intro_host SDL2::SDL2)
+  target_link_libraries(intro_window PUBLIC intro_outputs intro_record SDL2::SDL2)
+  target_link_libraries(intro_host INTERFACE intro_window)
+  list(APPEND INTRO_HOST_LIBRARIES intro_window)
   # Under X11, a window destroyed by another client ends the run as a close.
   find_package(X11 QUIET)
   if(TARGET X11::X11)

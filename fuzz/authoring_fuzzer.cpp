@@ -30,7 +30,7 @@
 #include "authoring/song/note_list.h"
 #include "host/cli/options.h"
 #include "host/files/appended_image.h"
-#include "host/text_screen.h"
+#include "host/run/text_screen.h"
 #include "image/image_file.h"
 
 namespace {

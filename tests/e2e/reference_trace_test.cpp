@@ -17,9 +17,9 @@
 
 #include "host/cli/options.h"
 #include "host/files/image_files.h"
-#include "host/headless/headless_recorder.h"
-#include "host/session.h"
-#include "host/text_screen.h"
+#include "host/outputs/run_outputs.h"
+#include "host/run/session.h"
+#include "host/run/text_screen.h"
 #include "image/default_image.h"
 #include "support/file_bytes.h"
 #include "support/fnv_hash.h"
@@ -139,7 +139,7 @@ void makeTrace(const TraceRun& run, const fs::path& dir) {
     host::Session session(image, host::defaultDosScreen());
     session.scheduleKey(run.keyNs);
     std::ostringstream out;
-    host::HeadlessRecorder recorder(session.model(), options, out);
+    host::RunOutputs recorder(session.model(), options, out);
     session.addObserver(recorder, recorder.wants());
     TraceWatch watch;
     session.addObserver(watch, {true, true});

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "host/files/image_files.h"
-#include "host/record/record_options.h"
+#include "host/record/record_settings.h"
 #include "host/record/session_recording.h"
-#include "host/session.h"
-#include "host/text_screen.h"
+#include "host/run/session.h"
+#include "host/run/text_screen.h"
 
 class ShowcaseRecording {
    public:

@@ -1,7 +1,7 @@
 // The engine's stack as built for WebAssembly (emscripten's fibers), run by
 // node: each case drives code on an EngineStack the way the page drives the
 // engine through the Session.
-#include "host/engine_stack.h"
+#include "host/run/engine_stack.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,11 +1,15 @@
 #include "authoring/cli/commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 
+#include "authoring/cli/colours_command.h"
 #include "authoring/cli/options.h"
 #include "authoring/cli/preview.h"
 #include "authoring/cli/song_command.h"
@@ -27,6 +31,9 @@
 namespace intro::authoring {
 
 namespace {
+
+// Standard output on a terminal, where colours can be shown.
+bool terminal(const std::ostream& out) { return &out == &std::cout && ::isatty(STDOUT_FILENO) == 1; }
 
 namespace fs = std::filesystem;
 
@@ -154,6 +161,7 @@ int runIntrobuild(const std::vector<std::string>& args, const std::string& self,
         if (a.command == "preview") return preview(manifestPathOf(a.positional[0]), a.allowFindings, a.allowOutside, err);
         if (a.command == "html") return html(a, out, err);
         if (a.command == "song") return songCommand(a, out, err);
+        if (a.command == "colours") return coloursCommand(a, out, terminal(out));
         err << "introbuild: " << a.command << ": not built into this introbuild\n";
     } catch (const host::UsageError& e) {
         err << e.what() << "\n";

@@ -15,7 +15,7 @@
 #include "authoring/cli/commands.h"
 #include "host/cli/tool_guard.h"
 #ifdef INTRO_WINDOW
-#include "host/front_end.h"
+#include "host/cli/front_ends.h"
 #include "host/window/window_front_end.h"
 #endif
 

@@ -87,6 +87,17 @@ void declare(host::cli::Command& introbuild, IntrobuildArgs& a) {
             "as file:line:col: message and the last good build plays on. F5 plays from the start, "
             "F6 pauses and resumes; see " INTRO_DOC("authoring.md") ".");
 
+    introbuild.command("html", "makes one web page that plays the image in a browser")
+        .argument("IMAGE", "the image file to carry", a.positional)
+        .required("-o,--output", "PAGE", "the HTML file to write", a.output)
+        .option("--title", "TEXT", "the page's title (the image's file name unless given)", a.title)
+        .flag("--open-files", a.openFiles,
+              "the page also plays image files dropped on it or chosen with its button")
+        .flag("-v,--verbose", a.verbose, kVerbose)
+        .footer(
+            "The page holds the player and the image and asks for nothing more, opened from a web "
+            "server or from disk. It is described in " INTRO_DOC("web.md") ".");
+
     introbuild.command("song", "lists what a song file holds, and renders it as the speaker plays it")
         .argument("FILE",
                   "a song (.mid, .mml, .notes), or a project's manifest, whose [song] settings "
@@ -101,16 +112,13 @@ void declare(host::cli::Command& introbuild, IntrobuildArgs& a) {
             "default; choose one with song.track and song.channel. See "
             INTRO_DOC("authoring.md") ".");
 
-    introbuild.command("html", "makes one web page that plays the image in a browser")
-        .argument("IMAGE", "the image file to carry", a.positional)
-        .required("-o,--output", "PAGE", "the HTML file to write", a.output)
-        .option("--title", "TEXT", "the page's title (the image's file name unless given)", a.title)
-        .flag("--open-files", a.openFiles,
-              "the page also plays image files dropped on it or chosen with its button")
+    introbuild.command("colours", "lists the built-in palette: the sixteen text colours and every entry")
+        .option("--html", "PAGE", "write a web page of swatches instead", a.html)
+        .option("--png", "PICTURE", "write a picture of swatches instead", a.png)
         .flag("-v,--verbose", a.verbose, kVerbose)
         .footer(
-            "The page holds the player and the image and asks for nothing more, opened from a web "
-            "server or from disk. It is described in " INTRO_DOC("web.md") ".");
+            "Each entry with the colour the display shows (#rrggbb), its 6-bit levels as the DAC "
+            "holds them and what the built-in image uses it for; see " INTRO_DOC("authoring.md") ".");
 }
 
 }  // namespace

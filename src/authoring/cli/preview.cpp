@@ -5,10 +5,10 @@
 
 #include "authoring/project/build.h"
 #include "authoring/project/inputs.h"
+#include "host/run/run_options.h"
 #include "host/files/atomic_output.h"
-#include "host/front_end.h"
-#include "host/run_options.h"
-#include "host/text_screen.h"
+#include "host/cli/front_ends.h"
+#include "host/run/text_screen.h"
 
 namespace intro::authoring {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/live_source.h"
+#include "host/run/live_source.h"
 
 namespace intro::authoring {
 

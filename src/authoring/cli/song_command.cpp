@@ -17,8 +17,8 @@
 #include "host/files/input_file.h"
 #include "host/files/output_checks.h"
 #include "host/files/wav_writer.h"
-#include "host/session.h"
-#include "host/text_screen.h"
+#include "host/run/session.h"
+#include "host/run/text_screen.h"
 #include "image/default_image.h"
 #include "image/layout.h"
 

@@ -16,9 +16,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "host/files/usage_error.h"
 
 namespace CLI {
 class App;
@@ -26,12 +27,6 @@ class Option;
 }  // namespace CLI
 
 namespace host {
-
-// A command line that cannot be run; what() is one line for standard error.
-class UsageError : public std::runtime_error {
-   public:
-    using std::runtime_error::runtime_error;
-};
 
 namespace cli {
 

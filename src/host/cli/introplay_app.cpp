@@ -6,9 +6,9 @@
 #include "host/files/appended_image.h"
 #include "host/files/atomic_output.h"
 #include "host/files/image_files.h"
-#include "host/files/output_checks.h"
-#include "host/front_end.h"
-#include "host/text_screen.h"
+#include "host/cli/introplay_files.h"
+#include "host/cli/front_ends.h"
+#include "host/run/text_screen.h"
 #include "image/default_image.h"
 #include "image/image_check.h"
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host/cli/build_info.h"
+#include "host/cli/record_options.h"
 
 namespace host {
 

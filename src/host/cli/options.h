@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/cli/command_line.h"
-#include "host/run_options.h"
+#include "host/run/run_options.h"
 
 namespace host {
 

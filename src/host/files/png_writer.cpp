@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "host/files/atomic_output.h"
-#include "host/indexed_picture.h"
+#include "host/picture/indexed_picture.h"
 
 namespace host {
 

@@ -1,11 +1,10 @@
-// The headless front end: emulated time as fast as the host runs it, so the
-// same image, keys and options give the same frames and samples everywhere.
-// One slice: the run goes to --until, or to its end.
+// The headless run is one slice: it goes to --until, or to its end.
+#include "host/headless/headless_front_end.h"
+
 #include <memory>
 
-#include "host/front_end.h"
-#include "host/headless/headless_recorder.h"
-#include "host/record/progress_line.h"
+#include "host/outputs/run_outputs.h"
+#include "host/headless/progress_line.h"
 
 namespace host {
 
@@ -16,7 +15,7 @@ class HeadlessFrontEnd : public FrontEnd {
     RunResult run(const RunRequest& request) override {
         const Options& o = request.options;
         const std::unique_ptr<Session> session = startSession(request);
-        HeadlessRecorder recorder(session->model(), o, request.out);
+        RunOutputs recorder(session->model(), o, request.out);
         session->addObserver(recorder, recorder.wants());
         const std::unique_ptr<record::ProgressLine> progress = record::progressOnTerminal(o);
         if (progress) session->addObserver(*progress);

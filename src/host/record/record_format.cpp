@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <optional>
 
-#include "host/cli/command_line.h"
+#include "host/files/usage_error.h"
 
 namespace host::record {
 
 namespace {
-
-struct Extension {
-    const char* text;
-    RecordFormat format;
-};
-constexpr Extension kExtensions[] = {
-    {".mp4", RecordFormat::Mp4}, {".webm", RecordFormat::WebM}, {".mkv", RecordFormat::Mkv},
-    {".gif", RecordFormat::Gif}, {".png", RecordFormat::Apng},  {".apng", RecordFormat::Apng},
-};
 
 constexpr int kMinSide = 16;
 constexpr int kMaxWidth = 7680;
@@ -34,30 +26,30 @@ std::optional<int> parseSide(std::string_view text) {
 }  // namespace
 
 std::string recordFormatList() {
-    return ".mp4 (H.264 and AAC), .webm (VP9 and Opus), .mkv (lossless FFV1 and FLAC), "
-           ".gif, .png or .apng (animated PNG)";
+    std::string list;
+    for (const RecordFormat& f : kRecordFormats) {
+        if (!list.empty()) list += ", ";
+        std::string names;
+        for (const std::string_view e : f.extensions)
+            if (!e.empty()) names += (names.empty() ? "" : " or ") + std::string(e);
+        list += names;
+        if (!f.summary.empty()) list += " (" + std::string(f.summary) + ")";
+    }
+    return list;
 }
 
-RecordFormat recordFormatFor(const std::filesystem::path& file) {
+const RecordFormat& recordFormatFor(const std::filesystem::path& file) {
     std::string extension = file.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const auto& e : kExtensions)
-        if (extension == e.text) return e.format;
+    for (const RecordFormat& f : kRecordFormats)
+        for (const std::string_view e : f.extensions)
+            if (!e.empty() && extension == e) return f;
     throw UsageError("introplay: --record " + file.string() +
                      ": unknown format; the file name ends in " + recordFormatList());
 }
 
-Size defaultRecordSize(RecordFormat format) {
-    return isVideo(format) ? Size{1440, 1080} : Size{640, 480};
-}
-
-bool isVideo(RecordFormat format) {
-    return format == RecordFormat::Mp4 || format == RecordFormat::WebM ||
-           format == RecordFormat::Mkv;
-}
-
-Size parseRecordSize(const std::string& text, RecordFormat format) {
+Size parseRecordSize(const std::string& text, const RecordFormat& format) {
     const auto fail = [&](const std::string& why) -> UsageError {
         return UsageError("introplay: --record-size " + text + ": " + why);
     };
@@ -69,10 +61,8 @@ Size parseRecordSize(const std::string& text, RecordFormat format) {
     if (*width < kMinSide || *width > kMaxWidth || *height < kMinSide || *height > kMaxHeight)
         throw fail("the size is " + std::to_string(kMinSide) + " to " + std::to_string(kMaxWidth) +
                    " by " + std::to_string(kMinSide) + " to " + std::to_string(kMaxHeight));
-    const bool subsampled = format == RecordFormat::Mp4 || format == RecordFormat::WebM;
-    if (subsampled && (*width % 2 != 0 || *height % 2 != 0))
-        throw fail("width and height must be even for " +
-                   std::string(format == RecordFormat::Mp4 ? "MP4" : "WebM") + " video");
+    if (format.subsampled && (*width % 2 != 0 || *height % 2 != 0))
+        throw fail("width and height must be even for " + std::string(format.name) + " video");
     return {*width, *height};
 }
 

@@ -11,7 +11,7 @@
 #include <span>
 
 #include "host/files/atomic_output.h"
-#include "host/record/record_options.h"
+#include "host/record/record_settings.h"
 #include "pc/frame.h"
 
 namespace host::record {

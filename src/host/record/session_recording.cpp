@@ -84,4 +84,8 @@ void SessionRecording::finish(uint64_t endNs, bool ended) {
 
 AtomicOutput& SessionRecording::output() { return recording_->output(); }
 
+std::unique_ptr<RunRecording> recordRun(const pc::PcModel& model, const RecordOptions& options) {
+    return std::make_unique<SessionRecording>(model, recordSettingsFor(options));
+}
+
 }  // namespace host::record

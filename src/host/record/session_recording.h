@@ -15,8 +15,9 @@
 #include <span>
 
 #include "host/files/atomic_output.h"
-#include "host/record/record_options.h"
-#include "host/session.h"
+#include "host/outputs/run_recording.h"
+#include "host/record/record_settings.h"
+#include "host/run/session.h"
 #include "pc/frame.h"
 #include "pc/pc_model.h"
 
@@ -24,7 +25,7 @@ namespace host::record {
 
 class Recording;
 
-class SessionRecording : public SessionObserver {
+class SessionRecording : public RunRecording {
    public:
     // What it needs the Session to render besides the pictures it asks for.
     static constexpr SessionWants kWants{false, true};
@@ -40,17 +41,14 @@ class SessionRecording : public SessionObserver {
     void onRefresh(uint64_t timeNs, uint64_t index) override;
     void onSound(std::span<const int16_t> samples) override;
 
-    // The run is over at endNs (its sound delivered up to there); `ended`
-    // says the intro ended it, and then the tail follows. Writes the rest of
-    // the file: it is complete, to be put in place (output().commit(), or
-    // with the run's other outputs). Throws OutputError.
-    void finish(uint64_t endNs, bool ended);
-    AtomicOutput& output();
+    // The file is complete after finish, to be put in place
+    // (output().commit(), or with the run's other outputs).
+    void finish(uint64_t endNs, bool ended) override;
+    AtomicOutput& output() override;
 
     const RecordSettings& settings() const { return settings_; }
     uint64_t startNs() const { return startNs_; }
-    // How far the recording has come, in emulated ns (the tail included).
-    uint64_t recordedNs() const { return recordedNs_; }
+    uint64_t recordedNs() const override { return recordedNs_; }
 
    private:
     void tail(uint64_t endNs);
@@ -63,5 +61,9 @@ class SessionRecording : public SessionObserver {
     uint64_t recordedNs_;
     pc::Frame frame_;  // scratch: a picture of the tail
 };
+
+// The recording of a run that --record asks for (the maker installRecorder
+// takes, host/outputs/run_recording.h).
+std::unique_ptr<RunRecording> recordRun(const pc::PcModel& model, const RecordOptions& options);
 
 }  // namespace host::record

@@ -19,8 +19,8 @@
 
 #include <cstdint>
 
-#include "host/session.h"
-#include "host/text_screen.h"
+#include "host/run/session.h"
+#include "host/run/text_screen.h"
 #include "image/intro_image.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-// The engine's stack on WebAssembly (host/engine_stack.h), which has no way
+// The engine's stack on WebAssembly (host/run/engine_stack.h), which has no way
 // of its own to switch stacks: emscripten's fibers, built on Asyncify. A
 // switch unwinds the running call chain into a buffer and rewinds the other
 // one from its buffer, so every function that can be on the engine's stack
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/engine_stack.h"
+#include "host/run/engine_stack.h"
 
 namespace host {
 

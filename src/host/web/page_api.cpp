@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/session.h"
-#include "host/text_screen.h"
-#include "host/window/display_geometry.h"
-#include "host/window/key_map.h"
+#include "host/run/session.h"
+#include "host/run/text_screen.h"
+#include "host/picture/display_geometry.h"
+#include "host/run/key_map.h"
 #include "image/image_file.h"
 
 namespace {

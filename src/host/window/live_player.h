@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "host/files/file_watch.h"
-#include "host/live_source.h"
-#include "host/session.h"
+#include "host/run/live_source.h"
+#include "host/run/session.h"
 #include "host/window/window_player.h"
 
 namespace host::window {

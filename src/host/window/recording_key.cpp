@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/record/record_options.h"
+#include "host/record/record_settings.h"
 #include "host/record/session_recording.h"
 #include "host/window/screenshot_file.h"
 

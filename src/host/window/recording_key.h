@@ -16,7 +16,7 @@
 #include <memory>
 #include <ostream>
 
-#include "host/session.h"
+#include "host/run/session.h"
 
 namespace host::record {
 class SessionRecording;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/window/display_geometry.h"
-#include "host/sharp_scaler.h"
+#include "host/picture/display_geometry.h"
+#include "host/picture/sharp_scaler.h"
 #include "pc/frame.h"
 
 namespace host::window {

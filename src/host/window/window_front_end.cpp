@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "host/files/atomic_output.h"
-#include "host/headless/event_log.h"
-#include "host/headless/headless_recorder.h"
-#include "host/live_source.h"
+#include "host/outputs/event_log.h"
+#include "host/outputs/run_outputs.h"
+#include "host/run/live_source.h"
 #include "host/window/foreign_close.h"
 #include "host/window/library_chatter.h"
 #include "host/window/live_player.h"
@@ -56,7 +56,7 @@ void reportStats(const WindowStats& s, double wallSeconds, double cpu, const Sdl
 RunResult playOnce(const RunRequest& request, WindowPlayer& player) {
     const Options& o = request.options;
     const std::unique_ptr<Session> session = startSession(request);
-    HeadlessRecorder recorder(session->model(), o, request.out);
+    RunOutputs recorder(session->model(), o, request.out);
     session->addObserver(recorder, recorder.wants());
     player.watch(*session);
     const uint64_t until = o.untilNs.value_or(Session::kForever);

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "host/front_end.h"
+#include "host/run/front_end.h"
 
 namespace host::window {
 

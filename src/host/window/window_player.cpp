@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "host/window/key_map.h"
+#include "host/run/key_map.h"
 #include "host/window/screenshot_file.h"
 
 namespace host::window {

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <vector>
 
-#include "host/session.h"
+#include "host/run/session.h"
 #include "host/window/audio_feeder.h"
 #include "host/window/pacer.h"
 #include "host/window/recording_key.h"

@@ -38,7 +38,7 @@ TEST(MediaFileTest, ARecordingGoesThroughALinkAndKeepsTheModeOfTheFileItReplaces
     const auto settings = [&](const char* name) {
         rec::RecordSettings s;
         s.file = dir / name;
-        s.format = rec::recordFormatFor(s.file);
+        s.format = &rec::recordFormatFor(s.file);
         s.size = {320, 240};
         return s;
     };
@@ -67,7 +67,7 @@ TEST(MediaFileTest, AFifoIsRefusedWithoutWaitingForAReader) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     rec::RecordSettings s;
     s.file = fifo;
-    s.format = rec::recordFormatFor(fifo);
+    s.format = &rec::recordFormatFor(fifo);
     s.size = {320, 240};
 
     // Should opening the recording wait for a reader, one comes after a

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "host/session.h"
-#include "host/sharp_scaler.h"
+#include "host/run/session.h"
+#include "host/picture/sharp_scaler.h"
 #include "pc/timeline.h"
 #include "support/showcase_recording.h"
 

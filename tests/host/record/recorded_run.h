@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/indexed_picture.h"
-#include "host/record/record_options.h"
+#include "host/picture/indexed_picture.h"
+#include "host/record/record_settings.h"
 
 namespace record_test {
 

@@ -12,7 +12,7 @@
 #include "host/record/decoded_media.h"
 #include "host/record/frame_timing.h"
 #include "host/record/recording.h"
-#include "host/text_screen.h"
+#include "host/run/text_screen.h"
 
 namespace {
 

@@ -39,7 +39,7 @@ class RecordingTest : public ::testing::Test {
     rec::RecordSettings settings(const std::string& name, host::Size size) {
         rec::RecordSettings s;
         s.file = dir_ / name;
-        s.format = rec::recordFormatFor(s.file);
+        s.format = &rec::recordFormatFor(s.file);
         s.size = size;
         s.tailNs = kTailNs;
         return s;

@@ -1,6 +1,6 @@
 // The planes drawn straight from the display's pixels are those of
 // converting the sharp scaler's RGB picture, to within a level.
-#include "host/yuv_scaler.h"
+#include "host/picture/yuv_scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include "host/files/image_files.h"
 #include "host/record/decoded_media.h"
 #include "host/record/recorded_run.h"
-#include "host/session.h"
-#include "host/text_screen.h"
+#include "host/run/session.h"
+#include "host/run/text_screen.h"
 
 namespace {
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 extern "C" {
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace host::record {
@@ -16,17 +18,20 @@ constexpr size_t kControlBytes = 8;  // the graphic control extension before the
 
 }  // namespace
 
-GifTrack::GifTrack(MediaFile& file, Size size)
+GifTrack::GifTrack(MediaFile& file, const RecordFormat& format, Size size)
     : file_(file), size_(size), packet_(allocPacket(file.name())) {
+    const AVCodecDescriptor* codec =
+        avcodec_descriptor_get_by_name(std::string(format.videoCodec).c_str());
+    if (!codec) cannotWrite(file.name(), "this FFmpeg has no " + std::string(format.videoCodec));
     stream_ = avformat_new_stream(&file.context(), nullptr);
     if (!stream_) cannotWrite(file.name(), "out of memory");
     AVCodecParameters& p = *stream_->codecpar;
     p.codec_type = AVMEDIA_TYPE_VIDEO;
-    p.codec_id = AV_CODEC_ID_GIF;
+    p.codec_id = codec->id;
     p.width = size.width;
     p.height = size.height;
-    p.format = AV_PIX_FMT_PAL8;
-    stream_->time_base = {1, 100};
+    p.format = av_get_pix_fmt(std::string(format.pixels).c_str());
+    stream_->time_base = {1, format.delayUnits};
 }
 
 bool GifTrack::show(const IndexedPicture& picture, uint64_t instant) {

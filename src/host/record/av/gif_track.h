@@ -14,16 +14,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/indexed_picture.h"
-#include "host/picture_size.h"
+#include "host/picture/indexed_picture.h"
+#include "host/picture/picture_size.h"
 #include "host/record/av/av_support.h"
 #include "host/record/av/media_file.h"
+#include "host/record/record_format.h"
 
 namespace host::record {
 
 class GifTrack {
    public:
-    GifTrack(MediaFile& file, Size size);
+    GifTrack(MediaFile& file, const RecordFormat& format, Size size);
 
     // A frame at `instant` (hundredths of a second from the first) showing
     // `picture`; false, and nothing written, when it shows nothing new.

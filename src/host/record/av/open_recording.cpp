@@ -14,22 +14,6 @@ namespace host::record {
 
 namespace {
 
-const char* muxerFor(RecordFormat format) {
-    switch (format) {
-        case RecordFormat::Mp4:
-            return "mp4";
-        case RecordFormat::WebM:
-            return "webm";
-        case RecordFormat::Mkv:
-            return "matroska";
-        case RecordFormat::Gif:
-            return "gif";
-        case RecordFormat::Apng:
-            return "apng";
-    }
-    return "";
-}
-
 bool samePicture(const pc::Frame& a, const pc::Frame& b) {
     return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
@@ -40,12 +24,11 @@ class VideoRecording : public Recording {
    public:
     explicit VideoRecording(const RecordSettings& s)
         : rate_(s.fps ? Rate{*s.fps, 1} : kDisplayRate),
-          file_(s.file, muxerFor(s.format)),
-          video_(file_, s.format, s.size, rate_),
-          sound_(file_, s.format),
+          file_(s.file, std::string(s.format->muxer).c_str()),
+          video_(file_, *s.format, s.size, rate_),
+          sound_(file_, *s.format),
           timing_(rate_) {
-        // MP4: the index up front, so that a browser plays while it loads.
-        file_.begin(s.format == RecordFormat::Mp4 ? "movflags=+faststart" : "");
+        file_.begin(std::string(s.format->muxerOptions));
     }
 
     void addPicture(uint64_t timeNs, const pc::Frame& picture) override {
@@ -90,20 +73,18 @@ class VideoRecording : public Recording {
 class AnimationRecording : public Recording {
    public:
     explicit AnimationRecording(const RecordSettings& s)
-        : gif_(s.format == RecordFormat::Gif),
-          // Browsers show a GIF frame for 2/100 s at least, and stretch
-          // shorter delays; they take 10 ms or less as 100 ms in either format.
-          unit_(gif_ ? Rate{100, 1} : Rate{1000, 1}),
+        : paletted_(s.format->pixels == "pal8"),
+          unit_(Rate{s.format->delayUnits, 1}),
           timing_(unit_,
                   std::max<uint64_t>(
-                      gif_ ? 2 : 11,
+                      static_cast<uint64_t>(s.format->minDelay),
                       s.fps ? unitsCeil(1'000'000'000 / static_cast<uint64_t>(*s.fps), unit_) : 0)),
-          file_(s.file, muxerFor(s.format)) {
-        if (gif_)
-            gifTrack_.emplace(file_, s.size);
+          file_(s.file, std::string(s.format->muxer).c_str()) {
+        if (paletted_)
+            gifTrack_.emplace(file_, *s.format, s.size);
         else
-            apngTrack_.emplace(file_, s.format, s.size, unit_);
-        file_.begin(gif_ ? "" : "plays=0");
+            apngTrack_.emplace(file_, *s.format, s.size, unit_);
+        file_.begin(std::string(s.format->muxerOptions));
     }
 
     void addPicture(uint64_t timeNs, const pc::Frame& picture) override {
@@ -118,7 +99,7 @@ class AnimationRecording : public Recording {
         if (!timing_.started()) cannotWrite(file_.name(), "no picture was recorded");
         showHeld(endNs);
         const uint64_t length = timing_.lengthAt(endNs);
-        if (gif_)
+        if (paletted_)
             gifTrack_->finish(length);
         else
             apngTrack_->finish(length);
@@ -132,7 +113,7 @@ class AnimationRecording : public Recording {
         const auto at = timing_.heldShownBefore(beforeNs);
         if (!at) return;
         bool shown = false;
-        if (gif_) {
+        if (paletted_) {
             indexFrame(held_, indexed_);
             shown = gifTrack_->show(indexed_, *at);
         } else if (!samePicture(held_, lastShown_)) {  // none shown yet: lastShown_ is empty
@@ -143,7 +124,7 @@ class AnimationRecording : public Recording {
         if (shown) timing_.shown(*at);
     }
 
-    bool gif_;
+    bool paletted_;  // frames of their own palette (GIF)
     Rate unit_;
     HeldTiming timing_;
     MediaFile file_;
@@ -162,9 +143,13 @@ std::unique_ptr<Recording> openRecording(const RecordSettings& settings) {
     // standard error: a failure reaches the user as one line of ours.
     av_log_set_level(AV_LOG_QUIET);
     // Encoded on a thread of its own, while the run goes on.
-    if (isVideo(settings.format))
-        return std::make_unique<AsyncRecording>(std::make_unique<VideoRecording>(settings));
-    return std::make_unique<AsyncRecording>(std::make_unique<AnimationRecording>(settings));
+    switch (settings.format->kind) {
+        case RecordKind::Video:
+            return std::make_unique<AsyncRecording>(std::make_unique<VideoRecording>(settings));
+        case RecordKind::Animation:
+            return std::make_unique<AsyncRecording>(std::make_unique<AnimationRecording>(settings));
+    }
+    throw OutputError(settings.file.string() + ": no recorder for its format");
 }
 
 bool recordingBuiltIn() { return true; }

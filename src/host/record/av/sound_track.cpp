@@ -6,40 +6,23 @@ namespace host::record {
 
 namespace {
 
-struct SoundCodec {
-    const char* encoder;
-    AVSampleFormat samples;
-    int64_t bitRate;
-};
-
-SoundCodec soundCodecFor(RecordFormat format) {
-    switch (format) {
-        case RecordFormat::WebM:
-            return {"libopus", AV_SAMPLE_FMT_S16, 96'000};
-        case RecordFormat::Mkv:
-            return {"flac", AV_SAMPLE_FMT_S16, 0};
-        default:
-            return {"aac", AV_SAMPLE_FMT_FLTP, 128'000};
-    }
-}
-
-CodecContextPtr openSoundEncoder(const std::string& name, RecordFormat format) {
-    const SoundCodec codec = soundCodecFor(format);
+CodecContextPtr openSoundEncoder(const std::string& name, const RecordFormat& format) {
+    const std::string encoder(format.soundCodec);
+    const AVSampleFormat samples = av_get_sample_fmt(std::string(format.samples).c_str());
     return openEncoder(
-        codec.encoder, name,
+        encoder.c_str(), name,
         [&](AVCodecContext& c) {
-            c.sample_fmt = codec.samples;
+            c.sample_fmt = samples;
             c.sample_rate = kSoundRate;
             av_channel_layout_default(&c.ch_layout, 1);
             c.time_base = {1, kSoundRate};
-            c.bit_rate = codec.bitRate;
         },
-        "");
+        std::string(format.soundOptions));
 }
 
 }  // namespace
 
-SoundTrack::SoundTrack(MediaFile& file, RecordFormat format)
+SoundTrack::SoundTrack(MediaFile& file, const RecordFormat& format)
     : file_(file), stream_(file, openSoundEncoder(file.name(), format)) {
     const AVCodecContext& c = stream_.encoder();
     const bool anySize = c.codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;

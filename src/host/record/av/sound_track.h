@@ -16,7 +16,7 @@ inline constexpr int kSoundRate = 48000;
 class SoundTrack {
    public:
     // Adds the stream (AAC, Opus or FLAC as the format has it) to the file.
-    SoundTrack(MediaFile& file, RecordFormat format);
+    SoundTrack(MediaFile& file, const RecordFormat& format);
 
     // The recording starts at emulated sample `first` (sample n sounds at
     // n / 48,000 s): samples before it are left out.

@@ -7,76 +7,43 @@
 
 extern "C" {
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace host::record {
 
 namespace {
 
-struct VideoCodec {
-    const char* encoder;
-    AVPixelFormat pixels;
-    std::string options;
-};
-
-// x264 at veryfast with its constant quality keeps the picture above 40 dB
-// PSNR; its lookahead, one thread by default, would hold back the frame
-// threads at 1440 x 1080, so it gets up to four (more only contend). The
-// lossless FFV1 and the PNG frames trade size for speed at low effort.
-VideoCodec videoCodecFor(RecordFormat format) {
-    switch (format) {
-        case RecordFormat::Mp4:
-            return {
-                "libx264", AV_PIX_FMT_YUV420P,
-                "preset=veryfast:crf=20:profile=high:x264-params=lookahead-threads=" +
-                    std::to_string(std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u))};
-        case RecordFormat::WebM:
-            return {"libvpx-vp9", AV_PIX_FMT_YUV420P,
-                    "deadline=realtime:cpu-used=8:row-mt=1:crf=30:tile-columns=2"};
-        case RecordFormat::Mkv:
-            return {"ffv1", AV_PIX_FMT_BGR0, "level=3:slices=24:slicecrc=1:coder=range_def"};
-        case RecordFormat::Apng:
-            return {"apng", AV_PIX_FMT_RGB24, "pred=mixed"};
-        case RecordFormat::Gif:
-            break;
-    }
-    return {nullptr, AV_PIX_FMT_NONE, ""};
-}
-
 // Frames that may wait for the encoder's thread, each with a picture buffer.
 constexpr size_t kFramesWaiting = 4;
 
-CodecContextPtr openVideoEncoder(const std::string& name, RecordFormat format, Size size,
+CodecContextPtr openVideoEncoder(const std::string& name, const RecordFormat& format, Size size,
                                  Rate timeBase) {
-    const VideoCodec codec = videoCodecFor(format);
+    const std::string encoder(format.videoCodec);
+    const AVPixelFormat pixels = av_get_pix_fmt(std::string(format.pixels).c_str());
     return openEncoder(
-        codec.encoder, name,
+        encoder.c_str(), name,
         [&](AVCodecContext& c) {
             c.width = size.width;
             c.height = size.height;
-            c.pix_fmt = codec.pixels;
+            c.pix_fmt = pixels;
             av_reduce(&c.time_base.num, &c.time_base.den, timeBase.den, timeBase.num, INT32_MAX);
-            if (format != RecordFormat::Apng) c.framerate = {c.time_base.den, c.time_base.num};
+            if (format.kind == RecordKind::Video) c.framerate = {c.time_base.den, c.time_base.num};
             c.sample_aspect_ratio = {1, 1};
-            c.thread_count = 0;  // as many as the machine has
-            if (codec.pixels == AV_PIX_FMT_YUV420P) {
+            c.thread_count = 0;  // as many as the machine has, unless the options say
+            if (pixels == AV_PIX_FMT_YUV420P) {
                 c.color_range = AVCOL_RANGE_MPEG;
                 c.colorspace = AVCOL_SPC_BT709;
                 c.color_primaries = AVCOL_PRI_BT709;
                 c.color_trc = AVCOL_TRC_BT709;
-                // A key frame every 2 s or so, for seeking in a player.
-                c.gop_size = 140;
             }
-            if (format == RecordFormat::WebM) c.bit_rate = 0;  // constant quality
-            if (format == RecordFormat::Mkv) c.gop_size = 1;
-            if (format == RecordFormat::Apng) c.compression_level = 3;
         },
-        codec.options);
+        std::string(format.videoOptions));
 }
 
 }  // namespace
 
-VideoTrack::VideoTrack(MediaFile& file, RecordFormat format, Size size, Rate timeBase)
+VideoTrack::VideoTrack(MediaFile& file, const RecordFormat& format, Size size, Rate timeBase)
     : file_(file),
       size_(size),
       timeBase_(timeBase),

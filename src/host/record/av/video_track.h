@@ -1,20 +1,20 @@
 // The picture of a recording as a video stream (or an animated PNG): every
 // frame the display's picture drawn by the sharp scaler at the recording's
 // size in the codec's pixels (4:2:0 video straight from the display's
-// pixels, host/yuv_scaler.h) and encoded. Only the rows whose source rows
+// pixels, host/picture/yuv_scaler.h) and encoded. Only the rows whose source rows
 // changed are drawn again. The encoder is fed from a thread of its own, so
 // that the next picture is drawn while it takes the last.
 #pragma once
 
 #include <cstdint>
 
-#include "host/picture_size.h"
+#include "host/picture/picture_size.h"
 #include "host/record/av/encoder_stream.h"
 #include "host/record/frame_timing.h"
 #include "host/record/record_format.h"
 #include "host/record/worker.h"
-#include "host/sharp_scaler.h"
-#include "host/yuv_scaler.h"
+#include "host/picture/sharp_scaler.h"
+#include "host/picture/yuv_scaler.h"
 #include "pc/frame.h"
 
 namespace host::record {
@@ -23,7 +23,7 @@ class VideoTrack {
    public:
     // Frames at instants counted in `timeBase` units (the frame rate for video,
     // milliseconds for APNG). Adds the stream to the file.
-    VideoTrack(MediaFile& file, RecordFormat format, Size size, Rate timeBase);
+    VideoTrack(MediaFile& file, const RecordFormat& format, Size size, Rate timeBase);
     ~VideoTrack();
 
     // `count` frames from instant `first` on show `picture`.

@@ -1,0 +1,15 @@
+// introbuild colours: the built-in palette an author picks text colours
+// from, as a table on standard output (with swatches on a terminal), or as
+// a swatch sheet: a web page (--html) or a picture (--png).
+#pragma once
+
+#include <ostream>
+
+#include "authoring/cli/options.h"
+
+namespace intro::authoring {
+
+// Returns the exit status; throws host::OutputError.
+int coloursCommand(const IntrobuildArgs& args, std::ostream& out, bool terminal);
+
+}  // namespace intro::authoring
