@@ -11,9 +11,11 @@ find_package(ZLIB REQUIRED)
 #   common            the errors and the kinds of input every part shares
 #   song, picture,    the converters from the author's files to the parts of
 #   font, script      an image, knowing nothing of one another
-#   project           the manifest, and the build, check, extract and new
-#                     project made of them
-#   cli               introbuild's command line and the preview over them
+#   project           the core: the manifest, and the build, check, extract
+#                     and new project made of them, from bytes to bytes, with
+#                     no file system and no console (a web page can use it)
+#   cli               introbuild's command line and the preview: the files,
+#                     their confinement and safe writing, the console
 function(intro_authoring_library name folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/authoring/${folder}/*.cpp)
   list(FILTER sources EXCLUDE REGEX ".*/cli/main\\.cpp$")
@@ -22,19 +24,43 @@ function(intro_authoring_library name folder)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
+# The two pure text helpers of the host's that the core shares (the known
+# word nearest a mistyped one, a string in quotes), built on their own so
+# that the core links nothing else of the host.
+add_library(intro_text_helpers STATIC ${CMAKE_SOURCE_DIR}/src/host/cli/closest_word.cpp
+  ${CMAKE_SOURCE_DIR}/src/host/files/quoted_string.cpp)
+target_include_directories(intro_text_helpers PUBLIC ${CMAKE_SOURCE_DIR}/src)
+
 find_package(PNG REQUIRED)
-intro_authoring_library(intro_authoring_common common intro_engine)
+intro_authoring_library(intro_authoring_common common)
 intro_authoring_library(intro_authoring_song song intro_authoring_common intro_engine)
-intro_authoring_library(intro_authoring_picture picture intro_authoring_common intro_engine intro_host
+intro_authoring_library(intro_authoring_picture picture intro_authoring_common intro_engine
   PkgConfig::STB PkgConfig::IMAGEQUANT GIF::GIF PNG::PNG ${CMAKE_DL_LIBS})
 intro_authoring_library(intro_authoring_font font intro_authoring_common intro_engine PkgConfig::STB ZLIB::ZLIB)
 intro_authoring_library(intro_authoring_script script intro_authoring_common intro_engine)
 intro_authoring_library(intro_authoring_project project intro_authoring_song intro_authoring_picture
-  intro_authoring_font intro_authoring_script intro_authoring_common intro_engine intro_host PkgConfig::TOMLPP)
+  intro_authoring_font intro_authoring_script intro_authoring_common intro_engine intro_text_helpers
+  PkgConfig::TOMLPP)
 intro_authoring_library(intro_authoring_cli cli intro_authoring_project intro_host)
 # All of the builder, for the tests and the fuzzers.
 add_library(intro_authoring INTERFACE)
 target_link_libraries(intro_authoring INTERFACE intro_authoring_cli)
+
+# The core and what it links read no file and write to no console: none of
+# their sources includes the file system, file or console streams, or
+# anything of the host but its two text helpers.
+foreach(folder common song picture font script project)
+  file(GLOB core_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/authoring/${folder}/*)
+  foreach(core_file ${core_files})
+    file(STRINGS ${core_file} includes REGEX "^#include ")
+    list(FILTER includes INCLUDE REGEX "[<\"](filesystem|fstream|iostream|host/.*)[>\"]")
+    list(FILTER includes EXCLUDE REGEX "\"host/(cli/closest_word|files/quoted_string)\\.h\"")
+    if(includes)
+      message(FATAL_ERROR "${core_file}: the builder's core reads no files and writes to no console, "
+                          "but includes ${includes}")
+    endif()
+  endforeach()
+endforeach()
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/src/authoring/cli/main.cpp)
   add_executable(introbuild src/authoring/cli/main.cpp)

@@ -7,12 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
-
-#include <unistd.h>
 
 #include "authoring/project/build.h"
 #include "authoring/project/extract.h"
@@ -22,8 +19,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const auto builtIn = std::make_unique<intro::IntroImage>(intro::makeDefaultImage());
-    static const auto dir =
-        std::filesystem::temp_directory_path() / ("roundtrip_fuzz_" + std::to_string(::getpid()));
     auto image = std::make_unique<intro::IntroImage>(*builtIn);
     if (size == intro::kImageFileSize) {
         *image = intro::imageFromBytes(std::span(data, size), "input");
@@ -32,10 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         testing_damage::damageImage(*image, source, 256);
     }
     try {
-        std::filesystem::remove_all(dir);
-        intro::authoring::extractProject(*image, dir, true);
-        const auto manifest = intro::authoring::readManifestFile(dir / "manifest.toml");
-        const auto built = intro::authoring::buildProject(manifest, "manifest.toml");
+        const auto project = intro::authoring::extractProject(*image, "");
+        intro::authoring::MemoryInputs inputs;
+        for (const auto& file : project.files) inputs.files[file.name] = file.bytes;
+        const auto& text = project.files.front().bytes;
+        const auto manifest =
+            intro::authoring::parseManifest(std::string(text.begin(), text.end()), "");
+        const auto built = intro::authoring::buildProject(manifest, inputs, "manifest.toml");
         for (size_t at = 0; at < intro::kBlocksSize; ++at)
             if (built.image.blocks[at] != image->blocks[at]) {
                 std::fprintf(stderr, "rebuilt image differs at offset %zu: %u, was %u\n", at,

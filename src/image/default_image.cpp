@@ -36,12 +36,10 @@ constexpr uint16_t kOctaveBaseHzValues[9] = {33, 65, 131, 262, 523, 1047, 2093, 
 // Pattern n is stored in block kPatternBlockOf[n]: pattern 0 is the second
 // block, pattern 1 the first, pattern 2 the fourth, pattern 3 the third.
 constexpr unsigned kPatternBlockOf[9] = {1, 0, 3, 2, 4, 5, 6, 7, 8};
-constexpr uint8_t kPatternColourCountValues[9] = {32, 32, 8, 8, 38, 38, 38, 38, 18};
 constexpr uint8_t kCharGenAccessListValues[10] = {0x02, 0x04, 0x04, 0x07, 0x05,
                                                   0x00, 0x06, 0x04, 0x04, 0x02};
 constexpr uint8_t kTextModeListValues[10] = {0x02, 0x03, 0x04, 0x03, 0x05,
                                              0x10, 0x06, 0x0E, 0x04, 0x00};
-constexpr uint16_t kFontHeights[8] = {8, 14, 16, 16, 16, 16, 16, 16};
 constexpr uint16_t kFontSelectors[8] = {3, 2, 6, 6, 6, 6, 6, 6};
 constexpr uint16_t kRowMoveValues[5] = {0, 163, 162, 0, 160};
 
@@ -56,7 +54,7 @@ void writeImageTables(IntroImage& image) {
         kColourPatternTable.set(image, n, static_cast<uint16_t>(block));
         for (unsigned k = 0; k < 32; ++k)
             for (unsigned x = 0; x < 8; ++x) image.setU8(block + 8 * k + x, colourPatternEntry(n, k, x));
-        kPatternColourCounts.set(image, n, kPatternColourCountValues[n]);
+        kPatternColourCounts.set(image, n, kBuiltInPatternColourCounts[n]);
     }
     std::memcpy(image.bytes(kCharGenAccessList, 10).data(), kCharGenAccessListValues, 10);
     std::memcpy(image.bytes(kTextModeList, 10).data(), kTextModeListValues, 10);
@@ -95,7 +93,7 @@ void writeImageTables(IntroImage& image) {
     std::memcpy(image.bytes(kScriptText, 5).data(), "[END]", 5);
 
     for (unsigned i = 0; i < 8; ++i) {
-        kFontSlotHeights.set(image, i, kFontHeights[i]);
+        kFontSlotHeights.set(image, i, kBuiltInFontHeights[i]);
         kFontSlotRomSelectors.set(image, i, kFontSelectors[i]);
     }
     for (unsigned i = 0; i < 5; ++i) kRowMoveTable.set(image, i, kRowMoveValues[i]);

@@ -143,8 +143,8 @@ private:
     }
 
     void cycleCommand(const std::string& where, char sub, const std::vector<long>& v) {
-        if (v[0] > 15) {
-            report_.add(where, "slot", v[0], "0-15");
+        if (v[0] > static_cast<long>(kCycleSlots) - 1) {
+            report_.add(where, "slot", v[0], range(0, static_cast<long>(kCycleSlots) - 1));
             return;
         }
         const auto n = static_cast<size_t>(v[0]);
@@ -174,13 +174,13 @@ private:
         const long n = v[0];
         switch (sub) {
             case 'g':
-                if (n > 8) report_.add(where, "n", n, "0-8");
+                if (n > kMaxPattern) report_.add(where, "n", n, range(0, kMaxPattern));
                 else if (v.size() == 1)
                     report_.add(where, "PatternColourCounts[" + std::to_string(n) + "]", 0L,
                                 "at least 1");
                 break;
             case 'f':
-                if ((n & 0xFF) > 7) report_.add(where, "n", n & 0xFF, "0-7");
+                if ((n & 0xFF) > kMaxFontSlot) report_.add(where, "n", n & 0xFF, range(0, kMaxFontSlot));
                 s_.fontSlot = static_cast<unsigned>(n & 0xFF);
                 applyFontSettings();
                 break;
@@ -189,11 +189,11 @@ private:
                 applyFontSettings();
                 break;
             case 's':
-                if (n > 3) report_.add(where, "n", n, "0-3");
+                if (n > kMaxSpeedStep) report_.add(where, "n", n, range(0, kMaxSpeedStep));
                 applyFontSettings();
                 break;
             case 'i':
-                if (n > 8) report_.add(where, "n", n, "0-8");
+                if (n > kMaxPattern) report_.add(where, "n", n, range(0, kMaxPattern));
                 break;
             case 'l':
                 s_.clipLeft = n;
@@ -204,7 +204,7 @@ private:
                 s_.clipRightBy = where;
                 break;
             case 'b':
-                if (n > 166) report_.add(where, "n", n, "0-166");
+                if (n > kMaxBottomLimit) report_.add(where, "n", n, range(0, kMaxBottomLimit));
                 break;
             case 'v':
                 s_.glyphOffset = n;
@@ -232,15 +232,15 @@ private:
                         range(0, std::max<long>(0, kColourCellRows - s_.bandGlyphHeight)) +
                             " with a bandGlyphHeight of " + std::to_string(s_.bandGlyphHeight));
         }
-        if (s_.clipRight > 320 && !s_.clipRightBy.empty())
-            report_.add(s_.clipRightBy, "clipRight", s_.clipRight, "at most 320");
-        if (s_.clipLeft >= s_.clipRight && s_.clipRight <= 320) {
+        if (s_.clipRight > kMaxClipRight && !s_.clipRightBy.empty())
+            report_.add(s_.clipRightBy, kClipRight.name, s_.clipRight, "at most " + std::to_string(kMaxClipRight));
+        if (s_.clipLeft >= s_.clipRight && s_.clipRight <= kMaxClipRight) {
             if (!s_.clipLeftBy.empty() || !s_.clipRightBy.empty()) {
                 const bool leftLast = !s_.clipLeftBy.empty();
-                report_.add(leftLast ? s_.clipLeftBy : s_.clipRightBy, "clipLeft",
-                            std::to_string(s_.clipLeft) + " with clipRight " +
+                report_.add(leftLast ? s_.clipLeftBy : s_.clipRightBy, kClipLeft.name,
+                            std::to_string(s_.clipLeft) + " with " + kClipRight.name + " " +
                                 std::to_string(s_.clipRight),
-                            "below clipRight");
+                            std::string("below ") + kClipRight.name);
             }
         }
         for (size_t i = 0; i < kCycleSlots; ++i) {
@@ -261,12 +261,12 @@ private:
 
 // The start-up values, the tables and the settings as the image holds them.
 void checkStaticFields(const IntroImage& image, Report& report) {
-    const auto atMost = [&](const char* field, long value, long hi) {
-        if (value > hi) report.add("", field, value, range(0, hi));
+    const auto atMost = [&](const auto& field, long hi) {
+        if (const long value = field.get(image); value > hi) report.add("", field.name, value, range(0, hi));
     };
-    atMost("entryEffect", kEntryEffect.get(image), kEntryEffectCount - 1);
-    atMost("showTransition", kShowTransition.get(image), kLastShowTransition);
-    atMost("exitTransition", kExitTransition.get(image), kTransitionCount - 1);
+    atMost(kEntryEffect, kEntryEffectCount - 1);
+    atMost(kShowTransition, kLastShowTransition);
+    atMost(kExitTransition, kTransitionCount - 1);
 
     if (const uint8_t b = image.u8(kFontBankStart); b != 0)
         report.add("", "FontBank byte 0", b, "0 (it is the high byte of the speed-8 row move)");
@@ -281,14 +281,17 @@ void checkStaticFields(const IntroImage& image, Report& report) {
         const long height = kFontSlotHeights.get(image, slot);
         if (height < 1 || height > 16) report.add("", "heights" + n, height, "1-16");
     }
-    atMost("fontSlot", kFontSlot.get(image), 7);
+    atMost(kFontSlot, kMaxFontSlot);
     if (const long speed = kSpeed.get(image); speed != 2 && speed != 4 && speed != 8)
-        report.add("", "speed", speed, "2, 4 or 8");
+        report.add("", kSpeed.name, speed, "2, 4 or 8");
     const long left = kClipLeft.get(image), right = kClipRight.get(image);
-    if (right > 320) report.add("", "clipRight", right, "at most 320");
-    else if (left >= right) report.add("", "clipLeft", left, "below clipRight (" + std::to_string(right) + ")");
-    atMost("bottomLimit", kBottomLimit.get(image), 166);
-    if (const long y = kBandY.get(image); y < 1 || y > 165) report.add("", "bandY", y, "1-165");
+    if (right > kMaxClipRight) report.add("", kClipRight.name, right, "at most " + std::to_string(kMaxClipRight));
+    else if (left >= right)
+        report.add("", kClipLeft.name, left,
+                   std::string("below ") + kClipRight.name + " (" + std::to_string(right) + ")");
+    atMost(kBottomLimit, kMaxBottomLimit);
+    if (const long y = kBandY.get(image); y < kMinBandY || y > kMaxBandY)
+        report.add("", kBandY.name, y, range(kMinBandY, kMaxBandY));
     for (size_t i = 0; i < kCycleSlots; ++i) {
         if (kCycleDirection.get(image, i) == 2) continue;
         const uint8_t first = kCycleFirst.get(image, i);

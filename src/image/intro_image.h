@@ -53,14 +53,18 @@ struct IntroImage {
 };
 
 // A u8 or u16 field at a fixed offset.
+// A field's name is what the image check calls it ("bandY"); fields of
+// working storage have none.
 struct U8Field {
     size_t offset;
+    const char* name = nullptr;
     uint8_t get(const IntroImage& image) const { return image.u8(offset); }
     void set(IntroImage& image, uint8_t value) const { image.setU8(offset, value); }
 };
 
 struct U16Field {
     size_t offset;
+    const char* name = nullptr;
     uint16_t get(const IntroImage& image) const { return image.u16(offset); }
     void set(IntroImage& image, uint16_t value) const { image.setU16(offset, value); }
 };

@@ -1,6 +1,9 @@
 // Where every field of the IntroImage lives. DataArea offsets unless noted.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "image/intro_image.h"
 
 namespace intro::layout {
@@ -29,9 +32,9 @@ inline constexpr size_t kTextModeList = 24982;
 inline constexpr size_t kRegisterListSize = 10;
 
 // StartupConfig.
-inline constexpr U8Field kEntryEffect{24994};
-inline constexpr U8Field kShowTransition{24995};
-inline constexpr U8Field kExitTransition{24996};
+inline constexpr U8Field kEntryEffect{24994, "entryEffect"};
+inline constexpr U8Field kShowTransition{24995, "showTransition"};
+inline constexpr U8Field kExitTransition{24996, "exitTransition"};
 inline constexpr size_t kStartupReserved = 24997;
 // The tables those three index: entry effects 0-3 and transitions 0-10, the
 // last of which, the closing fade, is for the exit alone.
@@ -39,6 +42,15 @@ inline constexpr size_t kEntryEffectCount = 4;
 inline constexpr size_t kTransitionCount = 11;
 inline constexpr uint8_t kClosingFade = 10;
 inline constexpr uint8_t kLastShowTransition = kClosingFade - 1;
+
+// The values the player's settings and commands work with: past them it
+// reads outside a table or draws outside the band.
+inline constexpr int kMaxFontSlot = 7;
+inline constexpr int kMaxPattern = 8;     // Ti and Tg
+inline constexpr int kMaxSpeedStep = 3;   // Ts
+inline constexpr int kMaxBottomLimit = 166;
+inline constexpr int kMaxClipRight = 320;
+inline constexpr int kMinBandY = 1, kMaxBandY = 165;
 
 // CycleTable: five parallel arrays of sixteen bytes.
 inline constexpr size_t kCycleSlots = 16;
@@ -80,22 +92,22 @@ inline constexpr unsigned kMaxNoteLength = kMaxNoteTicks * kLengthUnitsPerTick +
 static_assert(kMaxNoteLength == 12287);
 
 // ScrollerState.
-inline constexpr U16Field kBandY{35869};
-inline constexpr U16Field kTopLimit{35871};
-inline constexpr U16Field kBottomLimit{35873};
-inline constexpr U16Field kClipLeft{35875};
-inline constexpr U16Field kClipRight{35877};
-inline constexpr U8Field kMotion{35879};
+inline constexpr U16Field kBandY{35869, "bandY"};
+inline constexpr U16Field kTopLimit{35871, "topLimit"};
+inline constexpr U16Field kBottomLimit{35873, "bottomLimit"};
+inline constexpr U16Field kClipLeft{35875, "clipLeft"};
+inline constexpr U16Field kClipRight{35877, "clipRight"};
+inline constexpr U8Field kMotion{35879, "motion"};
 inline constexpr size_t kColourMap = 35880;  // 256 bytes
 inline constexpr size_t kColourMapSize = 256;
-inline constexpr U16Field kSpeed{36136};
+inline constexpr U16Field kSpeed{36136, "speed"};
 inline constexpr U16Field kRowMoveWords{36138};
 inline constexpr U16Field kPixelsSinceGlyph{36140};
 inline constexpr U16Field kGlyphOffset{36142};
-inline constexpr U8Field kFontSlot{36144};
+inline constexpr U8Field kFontSlot{36144, "fontSlot"};
 inline constexpr U16Field kGlyphTableOffset{36145};
 inline constexpr U16Field kGlyphTableSegment{36147};
-inline constexpr U8Field kDoubleHeight{36149};
+inline constexpr U8Field kDoubleHeight{36149, "doubleHeight"};
 inline constexpr U16Field kBandGlyphHeight{36150};
 inline constexpr U16Table kMaskColours{36152, 8};
 
@@ -108,11 +120,14 @@ inline constexpr size_t kParamBufferSize = 5;
 
 // Font slots and the row-move table (its last byte is FontBank byte 0).
 inline constexpr U16Table kFontSlotHeights{43175, 8};
+inline constexpr std::array<uint16_t, 8> kBuiltInFontHeights{8, 14, 16, 16, 16, 16, 16, 16};
 inline constexpr U16Table kFontSlotRomSelectors{43191, 8};
 inline constexpr U16Table kRowMoveTable{43207, 5};
 
 // FontBank, as offsets into the contiguous blocks.
 inline constexpr U8Table kPatternColourCounts{kFontBankStart + 1, 9};
+// The built-in image's: how many colour values follow each pattern of a Tg.
+inline constexpr std::array<uint8_t, 9> kBuiltInPatternColourCounts{32, 32, 8, 8, 38, 38, 38, 38, 18};
 inline constexpr size_t kCustomFonts = kFontBankStart + 10;  // slot s at + 4,096 x (s - 3)
 inline constexpr size_t kCustomFontSize = 4096;
 

@@ -1,12 +1,25 @@
 #include "authoring/cli/colours_command.h"
 
+#include <unistd.h>
+
+#include <iostream>
+
 #include "authoring/project/colour_table.h"
 #include "host/files/atomic_output.h"
 #include "host/files/png_writer.h"
 
 namespace intro::authoring {
 
-int coloursCommand(const IntrobuildArgs& a, std::ostream& out, bool terminal) {
+namespace {
+
+// Standard output on a terminal, where colours can be shown.
+bool terminal(const std::ostream& out) { return &out == &std::cout && ::isatty(STDOUT_FILENO) == 1; }
+
+}  // namespace
+
+int coloursCommand(const CommandContext& c) {
+    const IntrobuildArgs& a = c.args;
+    std::ostream& out = c.out;
     const std::vector<PaletteRow> rows = defaultPaletteRows();
     if (a.html) {
         host::AtomicOutput page(*a.html);
@@ -14,7 +27,7 @@ int coloursCommand(const IntrobuildArgs& a, std::ostream& out, bool terminal) {
         page.commit();
     }
     if (a.png) host::writePng(*a.png, paletteSheetPicture(rows));
-    if (!a.html && !a.png) out << paletteTableText(rows, terminal);
+    if (!a.html && !a.png) out << paletteTableText(rows, terminal(out));
     if (a.verbose) {
         if (a.html) out << "wrote " << *a.html << "\n";
         if (a.png) out << "wrote " << *a.png << "\n";

@@ -3,13 +3,12 @@
 // a swatch sheet: a web page (--html) or a picture (--png).
 #pragma once
 
-#include <ostream>
 
-#include "authoring/cli/options.h"
+#include "authoring/cli/commands.h"
 
 namespace intro::authoring {
 
 // Returns the exit status; throws host::OutputError.
-int coloursCommand(const IntrobuildArgs& args, std::ostream& out, bool terminal);
+int coloursCommand(const CommandContext& context);
 
 }  // namespace intro::authoring

@@ -1,25 +1,23 @@
 #include "authoring/cli/commands.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <optional>
 
 #include "authoring/cli/colours_command.h"
+#include "authoring/cli/input_files.h"
+#include "authoring/cli/manifest_file.h"
 #include "authoring/cli/options.h"
 #include "authoring/cli/preview.h"
+#include "authoring/cli/project_files.h"
 #include "authoring/cli/song_command.h"
 #include "authoring/common/input_error.h"
 #include "authoring/project/build.h"
 #include "authoring/project/check.h"
 #include "authoring/project/extract.h"
-#include "authoring/project/inputs.h"
 #include "authoring/project/manifest.h"
-#include "authoring/project/manifest_file.h"
 #include "authoring/project/new.h"
 #include "host/cli/command_line.h"
 #include "host/files/appended_image.h"
@@ -32,21 +30,19 @@ namespace intro::authoring {
 
 namespace {
 
-// Standard output on a terminal, where colours can be shown.
-bool terminal(const std::ostream& out) { return &out == &std::cout && ::isatty(STDOUT_FILENO) == 1; }
-
 namespace fs = std::filesystem;
 
 using Args = IntrobuildArgs;
 
-int build(const Args& a, std::ostream& out, std::ostream& err) {
+int build(const CommandContext& c) {
+    const auto& [a, self, out, err] = c;
     const fs::path manifestFile = manifestPathOf(a.positional[0]);
     const Manifest m = readManifestFile(manifestFile, a.allowOutside);
     host::checkOutputPaths(namedInputs(m), {{"-o", *a.output}});
     if (a.verbose) out << "building " << manifestFile.string() << "\n";
-    const BuildResult result = buildProject(m, manifestFile.string());
+    const BuildResult result = buildProject(m, InputFiles(), manifestFile.string());
     for (const std::string& n : result.notes) err << n << "\n";
-    for (const std::string& f : result.findings) err << f << "\n";
+    for (const Finding& f : result.findings) err << f.text() << "\n";
     if (!result.findings.empty() && !a.allowFindings) {
         err << "introbuild: " << result.findings.size() << (result.findings.size() == 1 ? " finding" : " findings")
             << "; no image written (--allow-findings writes it all the same)\n";
@@ -57,49 +53,40 @@ int build(const Args& a, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int check(const Args& a, std::ostream& out, std::ostream& /*err*/) {
+int check(const CommandContext& c) {
+    const Args& a = c.args;
+    std::ostream& out = c.out;
     const fs::path file = manifestPathOf(a.positional[0]);
     if (a.verbose) out << "checking " << file.string() << "\n";
-    CheckReport report;
-    if (file.extension() == ".toml") {
-        const Manifest m = readManifestFile(file, a.allowOutside);
-        report = checkManifestInputs(m);
-        if (!report.unusable) {
-            // The inputs convert: the whole image as built, settings included.
-            report.lines.clear();
-            const BuildResult result = buildProject(m, file.string());
-            report.lines = result.findings;
-            report.lines.insert(report.lines.end(), result.notes.begin(), result.notes.end());
-        }
-    } else {
-        report = checkImageContents(host::loadImageFile(file), file.string());
-    }
+    const CheckReport report =
+        file.extension() == ".toml"
+            ? checkProject(readManifestFile(file, a.allowOutside), InputFiles(), file.string())
+            : checkImageContents(host::loadImageFile(file), file.string());
     for (const std::string& line : report.lines) out << line << "\n";
-    if (report.unusable) return 2;
-    const auto notes = std::count_if(
-        report.lines.begin(), report.lines.end(),
-        [](const std::string& line) { return line.find(": note: ") != std::string::npos; });
-    const auto findings = static_cast<long>(report.lines.size()) - notes;
-    const auto count = [](long n, const char* one) {
-        return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
-    };
-    out << file.string() << ": " << (findings ? count(findings, "finding") : "no findings")
-        << (notes ? ", " + count(notes, "note") : "") << "\n";
-    return findings ? 1 : 0;
+    if (!report.unusable) out << report.summary(file.string()) << "\n";
+    return report.status();
 }
 
-int extract(const Args& a, std::ostream& out, std::ostream& err) {
+int extract(const CommandContext& c) {
+    const auto& [a, self, out, err] = c;
     const IntroImage image = host::loadImageFile(a.positional[0]);
-    const ExtractResult result =
-        extractProject(image, a.positional[1], a.force, {{"the image", a.positional[0]}});
-    for (const std::string& n : result.notes) err << a.positional[0] << ": note: " << n << "\n";
+    const fs::path dir = a.positional[1];
+    const ExtractedProject project = extractProject(image, dir.string());
+    const auto written = writeProjectFiles(dir, project.files, a.force, {{"the image", a.positional[0]}});
+    for (const std::string& n : project.notes) err << a.positional[0] << ": note: " << n << "\n";
     if (a.verbose)
-        for (const fs::path& p : result.written) out << "wrote " << p.string() << "\n";
+        for (const fs::path& p : written) out << "wrote " << p.string() << "\n";
     return 0;
 }
 
-int newCommand(const Args& a, std::ostream& out, std::ostream& /*err*/) {
-    const auto written = newProject(a.positional[0]);
+int newCommand(const CommandContext& c) {
+    const Args& a = c.args;
+    std::ostream& out = c.out;
+    const fs::path dir = a.positional[0];
+    std::error_code ec;
+    if (fs::exists(dir) && !fs::is_empty(dir, ec))
+        throw ProjectError(dir.string() + ": is not empty; a new project needs a directory of its own");
+    const auto written = writeProjectFiles(dir, starterProject(), false);
     if (a.verbose)
         for (const fs::path& p : written) out << "wrote " << p.string() << "\n";
     return 0;
@@ -113,7 +100,8 @@ fs::path playerBeside(const std::string& self) {
     return me.parent_path() / "introplay";
 }
 
-int standalone(const Args& a, const std::string& self, std::ostream& out, std::ostream& err) {
+int standalone(const CommandContext& c) {
+    const auto& [a, self, out, err] = c;
     const fs::path player = a.player ? fs::path(*a.player) : playerBeside(self);
     if (!fs::is_regular_file(player)) {
         err << player.string() << ": no player there (give one with --player)\n";
@@ -128,7 +116,8 @@ int standalone(const Args& a, const std::string& self, std::ostream& out, std::o
 }
 
 // One HTML file that plays the image in a browser.
-int html(const Args& a, std::ostream& out, std::ostream& err) {
+int html(const CommandContext& c) {
+    const auto& [a, self, out, err] = c;
     if (!host::web::pagePlayerBuiltIn()) {
         err << "introbuild: the web player is not built in (introbuild was built without "
                "emscripten)\n";
@@ -144,6 +133,30 @@ int html(const Args& a, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+int previewCommand(const CommandContext& c) {
+    return preview(manifestPathOf(c.args.positional[0]), c.args.allowFindings, c.args.allowOutside, c.err);
+}
+
+struct Command {
+    std::string_view name;  // as options.cpp declares it
+    int (*run)(const CommandContext&);
+    // Whether it writes files, whose temporaries go on SIGINT and SIGTERM.
+    // (The preview writes nothing, and its window takes them as a close.)
+    bool writes = true;
+};
+
+constexpr Command kCommands[] = {
+    {"new", newCommand},
+    {"build", build},
+    {"check", check},
+    {"extract", extract},
+    {"standalone", standalone},
+    {"preview", previewCommand, false},
+    {"html", html},
+    {"song", songCommand},
+    {"colours", coloursCommand},
+};
+
 }  // namespace
 
 int runIntrobuild(const std::vector<std::string>& args, const std::string& self, std::ostream& out,
@@ -151,17 +164,11 @@ int runIntrobuild(const std::vector<std::string>& args, const std::string& self,
     try {
         const Args a = parseIntrobuildArgs(args);
         if (a.answer) return out << *a.answer, 0;
-        // The preview writes nothing, and its window takes SIGINT and SIGTERM as a close.
-        if (a.command != "preview") host::removeTemporariesOnSignals();
-        if (a.command == "build") return build(a, out, err);
-        if (a.command == "check") return check(a, out, err);
-        if (a.command == "extract") return extract(a, out, err);
-        if (a.command == "new") return newCommand(a, out, err);
-        if (a.command == "standalone") return standalone(a, self, out, err);
-        if (a.command == "preview") return preview(manifestPathOf(a.positional[0]), a.allowFindings, a.allowOutside, err);
-        if (a.command == "html") return html(a, out, err);
-        if (a.command == "song") return songCommand(a, out, err);
-        if (a.command == "colours") return coloursCommand(a, out, terminal(out));
+        for (const Command& command : kCommands) {
+            if (command.name != a.command) continue;
+            if (command.writes) host::removeTemporariesOnSignals();
+            return command.run({a, self, out, err});
+        }
         err << "introbuild: " << a.command << ": not built into this introbuild\n";
     } catch (const host::UsageError& e) {
         err << e.what() << "\n";

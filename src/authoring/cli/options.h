@@ -1,7 +1,8 @@
 // introbuild's command line: its commands and their options, declared in one
-// place (introbuild_options.cpp) and parsed apart from what the commands do
-// (introbuild_commands.cpp). A new option is a field here and a line there;
-// a new command is a declaration there and a body in introbuild_commands.cpp.
+// place (options.cpp) and parsed apart from what the commands do
+// (commands.cpp). A new option is a field here and a line there; a new
+// command is a declaration there, a function of a CommandContext and a row
+// of the table of commands in commands.cpp.
 #pragma once
 
 #include <optional>

@@ -3,11 +3,11 @@
 #include <regex>
 #include <sstream>
 
+#include "authoring/cli/input_files.h"
 #include "authoring/project/build.h"
-#include "authoring/project/inputs.h"
-#include "host/run/run_options.h"
-#include "host/files/atomic_output.h"
 #include "host/cli/front_ends.h"
+#include "host/files/atomic_output.h"
+#include "host/run/run_options.h"
 #include "host/run/text_screen.h"
 
 namespace intro::authoring {
@@ -26,11 +26,11 @@ std::optional<IntroImage> ProjectSource::load(std::ostream& messages) {
     try {
         const Manifest m = readManifestFile(manifest_, allowOutside_);
         inputs_ = {manifest_};
-        for (const ProjectInput& input : projectInputs(m)) inputs_.push_back(input.path);
+        for (const ProjectInput& input : projectInputs(m)) inputs_.push_back(input.file);
 
-        BuildResult result = buildProject(m, manifest_.string());
+        BuildResult result = buildProject(m, InputFiles(), manifest_.string());
         for (const std::string& n : result.notes) messages << editorStyle(n) << "\n";
-        for (const std::string& f : result.findings) messages << editorStyle(f) << "\n";
+        for (const Finding& f : result.findings) messages << editorStyle(f.text()) << "\n";
         messages << std::flush;
         unusable_ = false;
         if (!result.findings.empty() && !allowFindings_) {

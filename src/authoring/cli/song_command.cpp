@@ -9,8 +9,8 @@
 #include "authoring/common/input_kind.h"
 #include "authoring/common/number_text.h"
 #include "authoring/project/build.h"
-#include "authoring/project/inputs.h"
-#include "authoring/project/manifest_file.h"
+#include "authoring/cli/input_files.h"
+#include "authoring/cli/manifest_file.h"
 #include "authoring/song/limit.h"
 #include "authoring/song/midi_report.h"
 #include "authoring/song/note_list.h"
@@ -44,8 +44,8 @@ SongSource readSource(const IntrobuildArgs& a) {
         s.bytes = readProjectInput(s.manifest, *s.manifest.song);
         return s;
     }
-    s.manifest.song = given;
-    s.manifest.directory = given.parent_path();
+    s.manifest.song = given.string();
+    s.manifest.directory = given.parent_path().string();
     SongKind kind = SongKind::Midi;
     try {
         kind = songKindOf(s.manifest);
@@ -98,11 +98,12 @@ void writeSongWav(const NoteList& song, const fs::path& path) {
 
 }  // namespace
 
-int songCommand(const IntrobuildArgs& a, std::ostream& out, std::ostream& err) {
+int songCommand(const CommandContext& c) {
+    const auto& [a, self, out, err] = c;
     if (a.wav) host::checkOutputPaths({{"the song", a.positional[0]}}, {{"--wav", *a.wav}});
     const SongSource s = readSource(a);
     const Manifest& m = s.manifest;
-    const std::string name = m.song->string();
+    const std::string name = *m.song;
     if (songKindOf(m) == SongKind::Midi) {
         try {
             out << midiReportText(reportMidi(s.bytes), name);

@@ -5,15 +5,14 @@
 // through the same engine and synthesiser as every intro.
 #pragma once
 
-#include <ostream>
 
-#include "authoring/cli/options.h"
+#include "authoring/cli/commands.h"
 
 namespace intro::authoring {
 
 // FILE is a song (.mid, .mml, .notes) or a project's manifest (or folder),
 // whose [song] settings then apply. Returns the exit status; throws
 // ProjectError, host::OutputError.
-int songCommand(const IntrobuildArgs& args, std::ostream& out, std::ostream& err);
+int songCommand(const CommandContext& context);
 
 }  // namespace intro::authoring

@@ -6,7 +6,6 @@
 #include <csetjmp>
 #include <stdexcept>
 
-#include "host/files/atomic_output.h"
 
 namespace intro::authoring {
 
@@ -74,10 +73,6 @@ std::vector<uint8_t> pictureToPng(const PictureBlock& block) {
     png_destroy_write_struct(&png, &info);
     if (!ok) throw std::runtime_error("the picture could not be encoded as PNG");
     return out;
-}
-
-void writePicturePng(const PictureBlock& block, const std::filesystem::path& path) {
-    host::writeOutputFile(path, pictureToPng(block));
 }
 
 }  // namespace intro::authoring

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <vector>
 
 #include "authoring/picture/block.h"
@@ -16,9 +15,5 @@
 namespace intro::authoring {
 
 std::vector<uint8_t> pictureToPng(const PictureBlock& block);
-
-// Written through the tools' output writer; throws host::OutputError naming
-// the file when it cannot be written.
-void writePicturePng(const PictureBlock& block, const std::filesystem::path& path);
 
 }  // namespace intro::authoring

@@ -8,12 +8,10 @@
 #include <string_view>
 
 #include "authoring/common/input_error.h"
-#include "authoring/common/input_kind.h"
 #include "authoring/common/number_text.h"
 #include "authoring/picture/indexed.h"
 #include "authoring/picture/jpeg_scans.h"
 #include "authoring/picture/quantise.h"
-#include "host/files/input_file.h"
 
 namespace intro::authoring {
 
@@ -46,23 +44,15 @@ void storePixels(PictureBlock& block, std::span<const uint8_t> indices) {
                 kPictureWidth * kPictureHeight);
 }
 
-// A picture with no palette, decoded by stb_image and laid over black: three
-// bytes a pixel, or four when the file has transparency (the fourth then
-// unused).
-struct Decoded {
-    std::unique_ptr<stbi_uc, void (*)(void*)> pixels{nullptr, stbi_image_free};
-    size_t width = 0, height = 0;
-    unsigned channels = 3;
-};
-
-// The least stb_image holds for a decoded picture: its pixels at their
-// channels (its working buffers come on top).
-uint64_t pictureMegabytes(int width, int height, unsigned channels) {
-    const uint64_t bytes = uint64_t(width) * uint64_t(height) * channels;
+// The least stb_image holds for a decoded picture: its pixels at four bytes
+// each (its working buffers come on top).
+uint64_t pictureMegabytes(int width, int height) {
+    const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
     return (bytes + 999'999) / 1'000'000;
 }
 
-Decoded decodeColour(std::span<const uint8_t> file, Format format) {
+// A picture with no palette, decoded by stb_image to four bytes a pixel.
+void decodeColour(std::span<const uint8_t> file, Format format, DecodedPicture& out) {
     if (file.size() > static_cast<size_t>(INT32_MAX))
         throw InputError("", "the file is too large for a picture");
     const auto* data = reinterpret_cast<const stbi_uc*>(file.data());
@@ -73,25 +63,18 @@ Decoded decodeColour(std::span<const uint8_t> file, Format format) {
         throw InputError("", kind + std::string(stbi_failure_reason()) + ")");
     requirePictureLimits(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
     if (format == Format::Jpeg) requireJpegScans(file);
-    Decoded d;
-    d.channels = channels == 2 || channels == 4 ? 4 : 3;
-    d.pixels.reset(stbi_load_from_memory(data, length, &width, &height, &channels,
-                                         static_cast<int>(d.channels)));
-    if (!d.pixels && std::string_view(stbi_failure_reason()) == "outofmem")
+    const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+        stbi_load_from_memory(data, length, &width, &height, &channels, 4), stbi_image_free);
+    if (!pixels && std::string_view(stbi_failure_reason()) == "outofmem")
         throw InputError("", "the picture is " + std::to_string(width) + " x " +
                                  std::to_string(height) + " and needs at least " +
-                                 thousands(pictureMegabytes(width, height, d.channels)) +
+                                 thousands(pictureMegabytes(width, height)) +
                                  " MB to decode, more memory than this process may take");
-    if (!d.pixels) throw InputError("", kind + std::string(stbi_failure_reason()) + ")");
+    if (!pixels) throw InputError("", kind + std::string(stbi_failure_reason()) + ")");
     requirePictureLimits(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
-    d.width = static_cast<size_t>(width);
-    d.height = static_cast<size_t>(height);
-    if (d.channels == 4) {
-        stbi_uc* p = d.pixels.get();
-        for (size_t i = 0; i < d.width * d.height; ++i, p += 4)
-            for (size_t c = 0; c < 3; ++c) p[c] = static_cast<stbi_uc>((p[c] * p[3] + 127) / 255);
-    }
-    return d;
+    out.width = static_cast<size_t>(width);
+    out.height = static_cast<size_t>(height);
+    out.rgba.assign(pixels.get(), pixels.get() + 4 * out.width * out.height);
 }
 
 // The colours of an indexed picture, for one that cannot keep its palette.
@@ -170,55 +153,58 @@ void requirePictureLimits(uint64_t width, uint64_t height) {
                                  thousands(kMaxPicturePixels));
 }
 
-ImportedPicture importPicture(std::span<const uint8_t> file, const PictureOptions& options) {
+DecodedPicture decodePicture(std::span<const uint8_t> file) {
     const Format format = formatOf(file);
-    std::optional<IndexedPicture> indexed;
-    if (format == Format::Png) indexed = readIndexedPng(file);
-    if (format == Format::Bmp) indexed = readIndexedBmp(file);
-    if (format == Format::Gif) indexed = readGif(file);
-
-    ImportedPicture out;
-    if (indexed && indexed->width == kPictureWidth && indexed->height == kPictureHeight) {
-        out.indexed = true;
-        out.width = indexed->width;
-        out.height = indexed->height;
-        out.warnings = std::move(indexed->warnings);
-        storePalette(out.block, indexed->palette);
-        storePixels(out.block, indexed->indices);
-    } else if (indexed) {
-        const std::vector<uint8_t> rgb = coloursOf(*indexed);
-        out = quantised(rgb, indexed->width, indexed->height, 3, 1, options);
-        out.warnings.insert(out.warnings.begin(), indexed->warnings.begin(),
-                            indexed->warnings.end());
-        out.warnings.back() += "; its own palette is kept only at 320 x 200";
+    DecodedPicture out;
+    if (format == Format::Png) out.indexed = readIndexedPng(file);
+    if (format == Format::Bmp) out.indexed = readIndexedBmp(file);
+    if (format == Format::Gif) out.indexed = readGif(file);
+    if (out.indexed) {
+        out.width = out.indexed->width;
+        out.height = out.indexed->height;
     } else {
-        const Decoded d = decodeColour(file, format);
-        const unsigned orientation = format == Format::Jpeg ? jpegOrientation(file) : 1;
-        out = quantised({d.pixels.get(), d.width * d.height * d.channels}, d.width, d.height,
-                        d.channels, orientation, options);
+        decodeColour(file, format, out);
+        if (format == Format::Jpeg) out.orientation = jpegOrientation(file);
     }
-    if (format == Format::Png) {
-        if (auto header = pngHeaderChunk(file))
-            std::memcpy(out.block.data(), header->data(), header->size());
-    }
+    if (format == Format::Png) out.header = pngHeaderChunk(file);
     return out;
 }
 
-ImportedPicture importPictureFile(const std::filesystem::path& path,
-                                  const PictureOptions& options) {
-    std::vector<uint8_t> bytes;
-    try {
-        bytes = host::readInputFile(path, inputLimit(InputKind::Picture),
-                                    inputKindName(InputKind::Picture));
-    } catch (const host::InputFileError& e) {
-        throw InputError(e.path(), e.reason());
+ImportedPicture importPicture(const DecodedPicture& picture, const PictureOptions& options) {
+    ImportedPicture out;
+    if (const std::optional<IndexedPicture>& indexed = picture.indexed) {
+        if (indexed->width == kPictureWidth && indexed->height == kPictureHeight) {
+            out.indexed = true;
+            out.width = indexed->width;
+            out.height = indexed->height;
+            out.warnings = indexed->warnings;
+            storePalette(out.block, indexed->palette);
+            storePixels(out.block, indexed->indices);
+        } else {
+            const std::vector<uint8_t> rgb = coloursOf(*indexed);
+            out = quantised(rgb, indexed->width, indexed->height, 3, 1, options);
+            out.warnings.insert(out.warnings.begin(), indexed->warnings.begin(),
+                                indexed->warnings.end());
+            out.warnings.back() += "; its own palette is kept only at 320 x 200";
+        }
+    } else {
+        requirePictureLimits(picture.width, picture.height);
+        if (picture.rgba.size() != 4 * picture.width * picture.height)
+            throw InputError("", "the picture's pixels do not fill " + std::to_string(picture.width) +
+                                     " x " + std::to_string(picture.height));
+        // Partly transparent pixels are laid over black.
+        std::vector<uint8_t> pixels = picture.rgba;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+                pixels[i + c] = static_cast<uint8_t>((pixels[i + c] * pixels[i + 3] + 127) / 255);
+        out = quantised(pixels, picture.width, picture.height, 4, picture.orientation, options);
     }
-    try {
-        return importPicture(bytes, options);
-    } catch (const InputError& e) {
-        throw InputError(e.place().empty() ? path.string() : path.string() + ": " + e.place(),
-                         e.reason());
-    }
+    if (picture.header) std::memcpy(out.block.data(), picture.header->data(), picture.header->size());
+    return out;
+}
+
+ImportedPicture importPicture(std::span<const uint8_t> file, const PictureOptions& options) {
+    return importPicture(decodePicture(file), options);
 }
 
 }  // namespace intro::authoring

@@ -8,7 +8,7 @@
 // Transparency is ignored: every index stands as it is.
 //
 // Any other picture (true colour, grey, 16-bit, JPEG, or indexed at another
-// size) is fitted to the screen (picture_fit.h) and reduced to 256 colours.
+// size) is fitted to the screen (fit.h) and reduced to 256 colours.
 // A picture of few enough distinct colours keeps them exactly, in the order
 // they first appear (top row first); otherwise libimagequant chooses the
 // palette, posterised to the VGA's 6-bit levels, with dithering as asked.
@@ -29,15 +29,30 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "authoring/picture/block.h"
+#include "authoring/picture/indexed.h"
 #include "image/intro_image.h"
 
 namespace intro::authoring {
+
+// A picture file's contents, before they are made into the intro's picture:
+// an indexed file's own palette and indices, or else the pixels as colours.
+// A web page gives the second from the browser's own decoding.
+struct DecodedPicture {
+    size_t width = 0, height = 0;
+    std::optional<IndexedPicture> indexed;
+    // Without a palette: red, green, blue and alpha (not premultiplied), four
+    // bytes a pixel, top row first.
+    std::vector<uint8_t> rgba;
+    unsigned orientation = 1;  // the EXIF orientation still to apply, 1 to 8
+    // The 10 header bytes a PNG written by extract carries (export.h).
+    std::optional<std::array<uint8_t, kPictureHeaderSize>> header;
+};
 
 struct ImportedPicture {
     PictureBlock block{};
@@ -48,15 +63,17 @@ struct ImportedPicture {
     std::vector<std::string> warnings;
 };
 
-// The picture from a file's bytes. Throws InputError (no file name: the
+// The contents of a file's bytes. Throws InputError (no file name: the
 // caller puts it in front) for a file it cannot use: not a PNG, JPEG, BMP or
-// GIF, damaged or truncated, past the size limits, held entries that
-// overlap or pass entry 255 or leave the picture too few.
-ImportedPicture importPicture(std::span<const uint8_t> file, const PictureOptions& options = {});
+// GIF, damaged or truncated, past the size limits.
+DecodedPicture decodePicture(std::span<const uint8_t> file);
 
-// The same from a file; the InputError's place is the file's name, so
-// what() is one line naming the file and the reason.
-ImportedPicture importPictureFile(const std::filesystem::path& path,
-                                  const PictureOptions& options = {});
+// The intro's picture from decoded contents. Throws InputError for pixels
+// past the size limits or held entries that overlap or pass entry 255 or
+// leave the picture too few.
+ImportedPicture importPicture(const DecodedPicture& picture, const PictureOptions& options = {});
+
+// Both at once.
+ImportedPicture importPicture(std::span<const uint8_t> file, const PictureOptions& options = {});
 
 }  // namespace intro::authoring

@@ -1,5 +1,5 @@
 // A true-colour picture reduced to a 256-entry palette, honouring the
-// author's reserved entries (see picture_import.h).
+// author's reserved entries (see import.h).
 #pragma once
 
 #include <array>

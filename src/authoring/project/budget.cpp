@@ -1,6 +1,7 @@
 #include "authoring/project/budget.h"
 
 #include "authoring/common/number_text.h"
+#include "authoring/project/file_kind.h"
 #include "authoring/script/text.h"
 #include "authoring/song/builder.h"
 #include "image/layout.h"
@@ -10,7 +11,7 @@ namespace intro::authoring {
 using namespace layout;
 
 std::string buildBudget(const IntroImage& image, const EntrySet& reserved,
-                        const std::map<unsigned, std::filesystem::path>& fonts) {
+                        const std::map<unsigned, std::string>& fonts) {
     EntrySet used;
     for (size_t p = 0; p < kPictureWidth * kPictureHeight; ++p)
         used.set(image.u8(kPicturePixels + p));
@@ -31,7 +32,7 @@ std::string buildBudget(const IntroImage& image, const EntrySet& reserved,
     if (fonts.empty()) line += "ROM only (4 custom slots free)";
     for (auto it = fonts.begin(); it != fonts.end(); ++it) {
         if (it != fonts.begin()) line += ", ";
-        line += "slot " + std::to_string(it->first) + " " + it->second.filename().string();
+        line += "slot " + std::to_string(it->first) + " " + std::string(fileNameOf(it->second));
     }
     if (!fonts.empty() && fonts.size() < 4)
         line += " (" + std::to_string(4 - fonts.size()) + (fonts.size() == 3 ? " slot free)" : " slots free)");

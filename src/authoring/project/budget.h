@@ -4,7 +4,6 @@
 //   7,000 bytes; song 38 of 2,491 notes; fonts: slot 3 font.psf (3 slots free)
 #pragma once
 
-#include <filesystem>
 #include <map>
 #include <string>
 
@@ -15,6 +14,6 @@ namespace intro::authoring {
 
 // `reserved`: the entries the effects use; `fonts`: the custom font files by slot.
 std::string buildBudget(const IntroImage& image, const EntrySet& reserved,
-                        const std::map<unsigned, std::filesystem::path>& fonts);
+                        const std::map<unsigned, std::string>& fonts);
 
 }  // namespace intro::authoring

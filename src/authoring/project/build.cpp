@@ -9,15 +9,14 @@
 #include "authoring/project/colour_use.h"
 #include "authoring/project/file_kind.h"
 #include "authoring/project/inputs.h"
-#include "authoring/project/manifest_file.h"
 #include "authoring/project/picture.h"
+#include "authoring/project/settings.h"
 #include "authoring/script/lint.h"
 #include "authoring/script/text.h"
 #include "authoring/song/limit.h"
 #include "authoring/song/midi.h"
 #include "authoring/song/mml.h"
 #include "authoring/song/note_list.h"
-#include "host/files/input_file.h"
 #include "image/cp437.h"
 #include "image/default_image.h"
 #include "image/image_check.h"
@@ -41,7 +40,7 @@ SongKind songKindOf(const Manifest& m) {
 }
 
 NoteList convertSong(const Manifest& m, std::span<const uint8_t> bytes, std::vector<std::string>& notes) {
-    const std::string file = m.song->string();
+    const std::string& file = *m.song;
     NoteList list;
     std::vector<NoteEvent> events;
     std::optional<double> endOffset;  // MIDI songs can be cut by time too
@@ -77,7 +76,7 @@ namespace {
 // Runs one input's conversion, naming the manifest's key and the file in
 // any error.
 template <class Work>
-void convert(const Manifest& m, const std::filesystem::path& file, Work&& work) {
+void convert(const Manifest& m, const std::string& file, Work&& work) {
     try {
         work();
     } catch (const InputError& e) {
@@ -85,17 +84,21 @@ void convert(const Manifest& m, const std::filesystem::path& file, Work&& work) 
     }
 }
 
-void putSong(const Manifest& m, IntroImage& image, BuildResult& result) {
-    const std::vector<uint8_t> bytes = readProjectInput(m, *m.song);
+std::vector<uint8_t> inputBytes(const Manifest& m, const InputSource& inputs, const std::string& file) {
+    return inputs.bytes(m, projectInput(m, file));
+}
+
+void putSong(const Manifest& m, const InputSource& inputs, IntroImage& image, BuildResult& result) {
+    const std::vector<uint8_t> bytes = inputBytes(m, inputs, *m.song);
     convert(m, *m.song, [&] { writeSong(image, convertSong(m, bytes, result.notes)); });
 }
 
-void putFont(const Manifest& m, unsigned slot, const std::filesystem::path& file, IntroImage& image,
-             BuildResult& result) {
-    const std::vector<uint8_t> bytes = readProjectInput(m, file);
+void putFont(const Manifest& m, const InputSource& inputs, unsigned slot, const std::string& file,
+             IntroImage& image, BuildResult& result) {
+    const std::vector<uint8_t> bytes = inputBytes(m, inputs, file);
     convert(m, file, [&] {
         const LoadedFont font = isFontSheet(file) ? readFontSheet(bytes) : readPsfFont(bytes);
-        for (const std::string& w : font.warnings) result.notes.push_back(file.string() + ": note: " + w);
+        for (const std::string& w : font.warnings) result.notes.push_back(file + ": note: " + w);
         std::memcpy(image.bytes(kCustomFonts + kCustomFontSize * (slot - 3), kCustomFontSize).data(),
                     font.glyphs.data(), kCustomFontSize);
         kFontSlotRomSelectors.set(image, slot, 0);
@@ -103,24 +106,14 @@ void putFont(const Manifest& m, unsigned slot, const std::filesystem::path& file
 }
 
 void putSettings(const Manifest& m, IntroImage& image) {
-    if (m.entryEffect) kEntryEffect.set(image, *m.entryEffect);
-    if (m.showTransition) kShowTransition.set(image, *m.showTransition);
-    if (m.exitTransition) kExitTransition.set(image, *m.exitTransition);
+    for (const Setting& s : settings())
+        if (const auto given = m.settings.find(s.key); given != m.settings.end()) s.field.set(image, given->second);
     for (const CycleSetting& c : m.cycles) {
         if (c.first) kCycleFirst.set(image, c.slot, *c.first);
         if (c.last) kCycleLast.set(image, c.slot, *c.last);
         if (c.delay) kCycleDelay.set(image, c.slot, *c.delay);
         if (c.direction) kCycleDirection.set(image, c.slot, *c.direction);
     }
-    if (m.bandY) kBandY.set(image, *m.bandY);
-    if (m.topLimit) kTopLimit.set(image, *m.topLimit);
-    if (m.bottomLimit) kBottomLimit.set(image, *m.bottomLimit);
-    if (m.clipLeft) kClipLeft.set(image, *m.clipLeft);
-    if (m.clipRight) kClipRight.set(image, *m.clipRight);
-    if (m.motion) kMotion.set(image, *m.motion);
-    if (m.speed) kSpeed.set(image, *m.speed);
-    if (m.fontSlot) kFontSlot.set(image, *m.fontSlot);
-    if (m.doubleHeight) kDoubleHeight.set(image, *m.doubleHeight);
     if (m.maskColours) {
         for (size_t i = 0; i < 8; ++i)
             kMaskColours.set(image, i, i < m.maskColours->size() ? (*m.maskColours)[i] : 277);
@@ -145,18 +138,21 @@ void putBanner(const std::string& text, const std::string& manifestName, const M
 
 // The manifest key behind an image field the limits check names.
 std::string keyOfField(const std::string& field) {
-    static const std::pair<const char*, const char*> keys[] = {
-        {"entryEffect", "startup.entry_effect"}, {"showTransition", "startup.show_transition"},
-        {"exitTransition", "startup.exit_transition"}, {"fontSlot", "text.font_slot"},
-        {"speed", "text.speed"}, {"clipLeft", "band.clip_left"}, {"clipRight", "band.clip_right"},
-        {"bottomLimit", "band.bottom"}, {"bandY", "band.y"}};
-    for (const auto& [f, key] : keys)
-        if (field == f) return key;
+    if (const Setting* s = settingOfField(field)) return std::string(s->key);
     if (field.starts_with("CycleTable slot ")) {
         const size_t end = field.find(' ', 16);
         return "cycle." + field.substr(16, end - 16);
     }
     return "";
+}
+
+// A broken limit of the image as the manifest says it: "band.y = 300,
+// allowed 1-165", "cycle.2 first and last = 7, ...".
+std::string findingText(const LimitViolation& v, const std::string& key) {
+    std::string text = inManifestTerms(v.message());
+    if (key.starts_with("cycle.") && text.starts_with("CycleTable slot "))
+        text.replace(0, text.find(' ', 16), key);
+    return text;
 }
 
 void putPatch(const Patch& p, IntroImage& image) {
@@ -169,43 +165,21 @@ void putPatch(const Patch& p, IntroImage& image) {
 
 }  // namespace
 
-Manifest readManifestFile(const std::filesystem::path& file, bool allowOutside) {
-    std::vector<uint8_t> bytes;
-    try {
-        bytes = host::readInputFile(file, inputLimit(InputKind::Manifest),
-                                    inputKindName(InputKind::Manifest));
-    } catch (const host::InputFileError& e) {
-        if (const auto other = notAManifestFile(file)) throw ProjectError(file.string() + ": " + *other);
-        throw ProjectError(e.what());
-    }
-    Manifest m;
-    try {
-        m = parseManifest(std::string(asText(bytes)), file.parent_path());
-    } catch (const InputError& e) {
-        if (const auto other = notAManifest(bytes, bytes.size(), file.string()))
-            throw ProjectError(file.string() + ": " + *other);
-        throw ProjectError(file.string() + ": " + e.what());
-    }
-    m.file = file;
-    if (!allowOutside) confineProjectInputs(m);
-    return m;
-}
-
-BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
+BuildResult buildProject(const Manifest& m, const InputSource& inputs, const std::string& manifestName) {
     BuildResult result{makeDefaultImage(), {}, {}, {}};
     IntroImage& image = result.image;
     putSettings(m, image);
-    for (const auto& [slot, file] : m.fonts) putFont(m, slot, file, image, result);
-    if (m.song) putSong(m, image, result);
+    for (const auto& [slot, file] : m.fonts) putFont(m, inputs, slot, file, image, result);
+    if (m.song) putSong(m, inputs, image, result);
     ConvertedScript script;
     if (m.script) {
-        const std::vector<uint8_t> bytes = readProjectInput(m, *m.script);
+        const std::vector<uint8_t> bytes = inputBytes(m, inputs, *m.script);
         convert(m, *m.script, [&] { script = convertScript(asText(bytes)); });
         auto area = image.bytes(kScriptText, kScriptTextSize);
         std::fill(area.begin(), area.end(), 0);
         std::copy(script.bytes.begin(), script.bytes.end(), area.begin());
         for (const ScriptNote& n : script.notes)
-            result.notes.push_back(m.script->string() + ": " + script.place(n.offset) + ": note: " + n.message);
+            result.notes.push_back(*m.script + ": " + script.place(n.offset) + ": note: " + n.message);
     }
     if (m.banner) putBanner(*m.banner, manifestName, m, image);
 
@@ -214,12 +188,12 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
     const std::vector<ColourUse> uses = effectColours(image);
     const EntrySet effects = effectEntries(m, uses);
     if (m.picture) {
-        const std::filesystem::path& file = m.picture->file;
-        const std::vector<uint8_t> bytes = readProjectInput(m, file);
+        const std::string& file = m.picture->file;
+        const ProjectInput input = projectInput(m, file);
         convert(m, file, [&] {
-            const ImportedPicture picture = loadPicture(*m.picture, bytes, m.palette,
+            const ImportedPicture picture = loadPicture(*m.picture, inputs.picture(m, input), m.palette,
                                                         m.picture->autoReserve ? effects : EntrySet{}, image);
-            for (const std::string& w : picture.warnings) result.notes.push_back(file.string() + ": note: " + w);
+            for (const std::string& w : picture.warnings) result.notes.push_back(file + ": note: " + w);
         });
     }
     std::array<uint8_t, 768> ownPalette{};
@@ -227,31 +201,36 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
     putPalette(m, image);
     for (const Patch& p : m.patches) putPatch(p, image);
 
-    const auto scriptPlace = [&](size_t offset) {
-        return m.script ? m.script->string() + ": " + script.place(offset)
-                        : manifestName + ": script byte " + std::to_string(offset);
+    // Where a script byte is: its line and column in the script file, or its
+    // byte in the built-in script.
+    const auto scriptFinding = [&](size_t offset, const std::string& text) {
+        return m.script ? Finding::of(*m.script, script.place(offset), text)
+                        : Finding::of(manifestName, "script byte " + std::to_string(offset), text);
     };
-    std::optional<std::string> markerNeverReached;
+    const auto scriptPlace = [&](size_t offset) {
+        const Finding f = scriptFinding(offset, "");
+        return f.file + ": " + f.place;
+    };
+    std::optional<Finding> markerNeverReached;
     for (const LimitViolation& v : checkImage(image)) {
         if (!v.where.empty()) continue;  // the script's own, which the lint says in the author's terms
         if (v.field == "ScriptText" && m.script) {
             // The lint names the command that swallows it; this says where it went.
-            markerNeverReached = scriptPlace(findEndMarker(script.bytes)) +
-                                 ": the player never reaches the end marker [END]: a command before it "
-                                 "takes it as its parameters";
+            markerNeverReached = scriptFinding(findEndMarker(script.bytes),
+                                               "the player never reaches the end marker [END]: a command "
+                                               "before it takes it as its parameters");
             continue;
         }
         const std::string key = keyOfField(v.field);
         const auto place = m.places.find(key);
-        std::string line = manifestName + ": ";
-        if (place != m.places.end()) line += place->second + ": ";
-        result.findings.push_back(line + v.message());
+        result.findings.push_back(
+            Finding::of(manifestName, place != m.places.end() ? place->second : "", findingText(v, key)));
     }
     LintContext context = LintContext::of(image);
     context.textAfterEndIsFinding = m.script.has_value();
     const auto lintedBytes = m.script ? std::span<const uint8_t>(script.bytes) : image.bytes(kScriptText, kScriptTextSize);
     for (const ScriptFinding& f : lintScript(lintedBytes, context))
-        result.findings.push_back(scriptPlace(f.offset) + ": " + f.message);
+        result.findings.push_back(scriptFinding(f.offset, f.message));
     if (markerNeverReached) result.findings.push_back(*markerNeverReached);
 
     PlaceNames names;
@@ -260,7 +239,7 @@ BuildResult buildProject(const Manifest& m, const std::string& manifestName) {
         const auto place = m.places.find(key);
         return place == m.places.end() ? manifestName : manifestName + ": " + place->second;
     };
-    names.picture = m.picture ? m.picture->file.string() : "the built-in picture";
+    names.picture = m.picture ? m.picture->file : "the built-in picture";
     for (std::string& n : colourNotes(image, ownPalette, m, uses, names)) result.notes.push_back(std::move(n));
     result.budget = buildBudget(image, effects, m.fonts);
     return result;

@@ -1,18 +1,20 @@
 #include "authoring/project/extract.h"
 
 #include <cstring>
+#include <map>
 
 #include "authoring/common/input_error.h"
 #include "authoring/font/custom_font.h"
 #include "authoring/project/build.h"
-#include "authoring/project/files.h"
+#include "authoring/project/file_kind.h"
+#include "authoring/project/inputs.h"
 #include "authoring/project/manifest.h"
 #include "authoring/project/picture.h"
 #include "authoring/project/setting_names.h"
+#include "authoring/project/settings.h"
 #include "authoring/script/text.h"
 #include "authoring/song/mml_writer.h"
 #include "authoring/song/note_list.h"
-#include "host/files/quoted_string.h"
 #include "image/cp437.h"
 #include "image/default_image.h"
 #include "image/image_file.h"
@@ -23,11 +25,6 @@ namespace intro::authoring {
 using namespace layout;
 
 namespace {
-
-std::string choice(std::span<const NamedValue> names, unsigned value) {
-    if (const auto n = nameOfValue(names, value)) return tomlString(std::string(*n));
-    return std::to_string(value);
-}
 
 std::string hex(std::span<const uint8_t> bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -71,30 +68,17 @@ std::string bannerText(const IntroImage& image) {
 
 }  // namespace
 
-std::string tomlString(const std::string& text) {
-    return host::quotedString(
-        text, [](unsigned char u) { return u < 0x20 || u == 0x7F; }, host::HexDigits::upper);
-}
-
 std::string settingsManifest(const IntroImage& image) {
     const IntroImage base = makeDefaultImage();
     std::string out;
-    out += "[startup]\n";
-    out += "entry_effect = " + choice(entryEffectNames(), kEntryEffect.get(image)) + "\n";
-    out += "show_transition = " + choice(showTransitionNames(), kShowTransition.get(image)) + "\n";
-    out += "exit_transition = " + choice(transitionNames(), kExitTransition.get(image)) + "\n";
-    out += "\n[band]\n";
-    out += "y = " + std::to_string(kBandY.get(image)) + "\n";
-    out += "top = " + std::to_string(kTopLimit.get(image)) + "\n";
-    out += "bottom = " + std::to_string(kBottomLimit.get(image)) + "\n";
-    out += "clip_left = " + std::to_string(kClipLeft.get(image)) + "\n";
-    out += "clip_right = " + std::to_string(kClipRight.get(image)) + "\n";
-    out += "motion = " + choice(motionNames(), kMotion.get(image)) + "\n";
-    out += "\n[text]\n";
-    out += "speed = " + std::to_string(kSpeed.get(image)) + "\n";
-    out += "font_slot = " + std::to_string(kFontSlot.get(image)) + "\n";
-    const uint8_t dh = kDoubleHeight.get(image);
-    out += "double_height = " + std::string(dh == 0 ? "false" : dh == 1 ? "true" : std::to_string(dh)) + "\n";
+    std::string_view table;
+    for (const Setting& s : settings()) {
+        if (s.table() != table) {
+            out += std::string(table.empty() ? "" : "\n") + "[" + std::string(s.table()) + "]\n";
+            table = s.table();
+        }
+        out += std::string(s.name()) + " = " + s.written(s.field.get(image)) + "\n";
+    }
     std::string masks;
     size_t used = 8;
     while (used > 0 && kMaskColours.get(image, used - 1) == 277) --used;
@@ -110,14 +94,13 @@ std::string settingsManifest(const IntroImage& image) {
         out += "first = " + std::to_string(kCycleFirst.get(image, s)) + "\n";
         out += "last = " + std::to_string(kCycleLast.get(image, s)) + "\n";
         out += "delay = " + std::to_string(kCycleDelay.get(image, s)) + "\n";
-        out += "direction = " + choice(directionNames(), kCycleDirection.get(image, s)) + "\n";
+        out += "direction = " + choiceText(directionNames(), kCycleDirection.get(image, s)) + "\n";
     }
     return out;
 }
 
-ExtractResult extractProject(const IntroImage& image, const std::filesystem::path& dir,
-                             bool replace, const std::vector<host::NamedFile>& inputs) {
-    ExtractResult result;
+ExtractedProject extractProject(const IntroImage& image, const std::string& folder) {
+    ExtractedProject result;
     const NoteList song = readSong(image);
     const bool hasSong = kSongNoteCount.get(image) != 0;
     const std::optional<std::string> mml = hasSong ? formatMml(song.events) : std::nullopt;
@@ -126,15 +109,16 @@ ExtractResult extractProject(const IntroImage& image, const std::filesystem::pat
         if (kFontSlotRomSelectors.get(image, slot) == 0) fontSlots.push_back(slot);
     const auto fontName = [](unsigned slot) { return "font" + std::to_string(slot) + ".psf"; };
 
-    std::vector<std::string> names = {"manifest.toml", "picture.png", "script.txt"};
-    if (hasSong) names.push_back("song.notes");
-    if (mml) names.push_back("song.mml");
-    for (const unsigned slot : fontSlots) names.push_back(fontName(slot));
-    // Every target is checked before anything is written; the files are then
-    // staged, built again from what was staged, and put in place together.
-    ProjectFiles files(dir, names, replace, inputs);
-
-    files.put("picture.png", pictureToPng(image));
+    std::map<std::string, std::vector<uint8_t>> files;
+    const auto put = [&](const std::string& name, std::vector<uint8_t> bytes) {
+        result.files.push_back({name, bytes});
+        files[name] = std::move(bytes);
+    };
+    const auto putText = [&](const std::string& name, const std::string& text) {
+        put(name, std::vector<uint8_t>(text.begin(), text.end()));
+    };
+    put("manifest.toml", {});  // written last, once the rest is known; named first
+    put("picture.png", pictureToPng(image));
     const auto area = image.bytes(kScriptText, kScriptTextSize);
     std::string script = scriptToText(area);
     try {
@@ -145,62 +129,59 @@ ExtractResult extractProject(const IntroImage& image, const std::filesystem::pat
             "the area's bytes are kept as patches");
         script.clear();
     }
-    files.put("script.txt", script);
-    if (hasSong) files.put("song.notes", formatNoteList(song));
-    if (mml) files.put("song.mml", *mml);
+    putText("script.txt", script);
+    if (hasSong) putText("song.notes", formatNoteList(song));
+    if (mml) putText("song.mml", *mml);
     for (const unsigned slot : fontSlots) {
         CustomFont font{};
         const auto bytes =
             image.bytes(kCustomFonts + kCustomFontSize * (slot - 3), kCustomFontSize);
         std::copy(bytes.begin(), bytes.end(), font.begin());
-        files.put(fontName(slot), writePsfFont(font));
+        put(fontName(slot), writePsfFont(font));
     }
 
-    // The manifest naming the files as `nameOf` calls them.
-    const auto manifestFor = [&](const auto& nameOf) {
+    const auto manifestFor = [&]() {
         std::string text =
             "# Made by introbuild extract. Build it with: introbuild build manifest.toml -o "
             "intro.img\n";
-        text += "script = " + tomlString(nameOf("script.txt")) + "\n";
-        text += "picture = " + tomlString(nameOf("picture.png")) + "\n";
+        text += "script = " + tomlString("script.txt") + "\n";
+        text += "picture = " + tomlString("picture.png") + "\n";
         text += "banner = " + tomlString(bannerText(image)) + "\n\n";
         text += settingsManifest(image);
         if (!fontSlots.empty()) {
             text += "\n[fonts]\n";
             for (const unsigned slot : fontSlots)
-                text += "slot" + std::to_string(slot) + " = " + tomlString(nameOf(fontName(slot))) +
-                        "\n";
+                text += "slot" + std::to_string(slot) + " = " + tomlString(fontName(slot)) + "\n";
         }
         if (hasSong) {
-            text += "\n[song]\nnotes = " + tomlString(nameOf("song.notes"));
+            text += "\n[song]\nnotes = " + tomlString("song.notes");
             text += mml ? "  # song.mml holds the same notes\n" : "\n";
         }
         return text;
     };
-    const auto staged = [&](const std::string& name) { return files.stagedName(name); };
-    const auto itself = [](const std::string& name) { return name; };
 
-    // Build what was staged and keep every byte it does not give back.
+    // Build the files again and keep every byte the build does not give back.
+    MemoryInputs inputs;
+    for (const auto& [name, bytes] : files) inputs.files[fileInFolder(folder, name)] = bytes;
     const std::vector<uint8_t> want = imageToBytes(image);
     const auto rebuild = [&](const std::string& text) {
-        return imageToBytes(buildProject(parseManifest(text, dir), "manifest.toml").image);
+        return imageToBytes(buildProject(parseManifest(text, folder), inputs, "manifest.toml").image);
     };
     std::string patches;
     try {
-        patches = patchesFor(want, rebuild(manifestFor(staged)));
+        patches = patchesFor(want, rebuild(manifestFor()));
         if (!patches.empty()) {
             patches = "\n# Bytes of the image that no other key holds.\n" + patches;
             result.notes.push_back("some bytes of the image have no key of their own; they are kept as [[patch]] "
                                    "entries in the manifest");
         }
-        if (rebuild(manifestFor(staged) + patches) != want)
-            throw ProjectError(dir.string() +
-                               ": the extracted project does not build the same image");
+        if (rebuild(manifestFor() + patches) != want)
+            throw ProjectError(folder + ": the extracted project does not build the same image");
     } catch (const InputError& e) {
-        throw ProjectError((dir / "manifest.toml").string() + ": " + e.what());
+        throw ProjectError(fileInFolder(folder, "manifest.toml") + ": " + e.what());
     }
-    files.put("manifest.toml", manifestFor(itself) + patches);
-    result.written = files.commit();
+    const std::string manifest = manifestFor() + patches;
+    result.files.front().bytes.assign(manifest.begin(), manifest.end());
     return result;
 }
 

@@ -7,32 +7,31 @@
 // so the round trip holds for every image.
 #pragma once
 
-#include <filesystem>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "host/files/output_checks.h"
 #include "image/intro_image.h"
 
 namespace intro::authoring {
 
-struct ExtractResult {
-    std::vector<std::filesystem::path> written;
+// One file of a project: its name in the project's folder, and its bytes.
+struct ProjectFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+struct ExtractedProject {
+    std::vector<ProjectFile> files;  // manifest.toml first
     std::vector<std::string> notes;  // remarks for the author, one line each
 };
 
-// Writes into `dir` (created if missing), all the files or none. Refuses,
-// before writing anything, to replace a file that is there unless `replace`
-// is set, and any file that is a directory, not a regular file, or one of
-// `inputs`. Throws ProjectError.
-ExtractResult extractProject(const IntroImage& image, const std::filesystem::path& dir,
-                             bool replace, const std::vector<host::NamedFile>& inputs = {});
+// The files, checked to build the same image again. `folder` is where they
+// are to go, as messages name it. Throws ProjectError.
+ExtractedProject extractProject(const IntroImage& image, const std::string& folder);
 
 // The manifest text for an image's settings (no inputs, no patches): what
 // extract writes, and `new` starts from.
 std::string settingsManifest(const IntroImage& image);
-
-// A TOML basic string of the text, quotes included.
-std::string tomlString(const std::string& text);
 
 }  // namespace intro::authoring

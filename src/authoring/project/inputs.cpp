@@ -1,17 +1,14 @@
 #include "authoring/project/inputs.h"
 
-#include <system_error>
+#include <stdexcept>
 
 #include "authoring/common/input_error.h"
 #include "authoring/project/file_kind.h"
 #include "authoring/script/text.h"
-#include "host/files/input_file.h"
 
 namespace intro::authoring {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A song file of an extension no song has is read within the bound of a MIDI
 // file; building then refuses it.
@@ -34,35 +31,13 @@ std::string givenKey(const Manifest& m, std::initializer_list<const char*> keys)
     return *keys.begin();
 }
 
-// "manifest.toml: line 3, column 1: script: "
-std::string prefix(const Manifest& m, const ProjectInput& input) {
-    std::string text = m.file.empty() ? std::string() : m.file.string() + ": ";
-    if (!input.place.empty()) text += input.place + ": ";
-    return text + input.key + ": ";
-}
-
-const ProjectInput& inputFor(const std::vector<ProjectInput>& inputs, const fs::path& file) {
-    for (const ProjectInput& input : inputs)
-        if (input.path == file) return input;
-    throw std::logic_error(file.string() + " is not a file the manifest names");
-}
-
-// Why a path cannot be resolved, in the author's words.
-std::string unresolved(const std::error_code& ec) {
-    if (ec == std::errc::no_such_file_or_directory) return "no such file";
-    if (ec == std::errc::too_many_symbolic_link_levels)
-        return "a loop of symbolic links";
-    if (ec == std::errc::not_a_directory) return "no such file (a part of the path is not a folder)";
-    return "cannot be found (" + ec.message() + ")";
-}
-
 }  // namespace
 
 std::vector<ProjectInput> projectInputs(const Manifest& m) {
     std::vector<ProjectInput> inputs;
-    const auto add = [&](const std::string& key, const fs::path& path, InputKind kind) {
+    const auto add = [&](const std::string& key, const std::string& file, InputKind kind) {
         const auto place = m.places.find(key);
-        inputs.push_back({key, place == m.places.end() ? "" : place->second, path, kind});
+        inputs.push_back({key, place == m.places.end() ? "" : place->second, file, kind});
     };
     if (m.script) add("script", *m.script, InputKind::Script);
     if (m.picture)
@@ -76,61 +51,54 @@ std::vector<ProjectInput> projectInputs(const Manifest& m) {
     return inputs;
 }
 
-void confineProjectInputs(const Manifest& m) {
-    std::error_code ec;
-    const fs::path root = fs::canonical(m.directory.empty() ? fs::path(".") : m.directory, ec);
-    if (ec)
-        throw ProjectError(m.directory.string() + ": the project's folder cannot be found (" +
-                           ec.message() + ")");
-    for (const ProjectInput& input : projectInputs(m)) {
-        // A file that cannot be resolved is said as what it is: it cannot be
-        // read either, wherever it lies.
-        const fs::path real = fs::canonical(input.path, ec);
-        if (ec) throw ProjectError(prefix(m, input) + input.path.string() + ": " + unresolved(ec));
-        const fs::path inside = real.lexically_relative(root);
-        if (!inside.empty() && *inside.begin() != "..") continue;
-        throw ProjectError(prefix(m, input) + real.string() +
-                           " lies outside the project's folder " + root.string() +
-                           " (--allow-outside allows it)");
-    }
+ProjectInput projectInput(const Manifest& m, const std::string& file) {
+    for (ProjectInput& input : projectInputs(m))
+        if (input.file == file) return input;
+    throw std::logic_error(file + " is not a file the manifest names");
 }
 
-std::vector<uint8_t> readProjectInput(const Manifest& m, const fs::path& file) {
-    const std::vector<ProjectInput> inputs = projectInputs(m);
-    const ProjectInput& input = inputFor(inputs, file);
-    // A key given as "" names the project's folder itself.
-    if (file == m.directory / "") throw ProjectError(prefix(m, input) + "the file name is empty");
-    try {
-        return host::readInputFile(file, inputLimit(input.kind), inputKindName(input.kind));
-    } catch (const host::InputFileError& e) {
-        throw ProjectError(prefix(m, input) + e.what());
-    }
+std::string inputPrefix(const Manifest& m, const ProjectInput& input) {
+    std::string text = m.file.empty() ? std::string() : m.file + ": ";
+    if (!input.place.empty()) text += input.place + ": ";
+    return text + input.key + ": ";
 }
 
-std::string inputErrorLines(const Manifest& m, const fs::path& file, const InputError& e) {
+std::string inputErrorLines(const Manifest& m, const std::string& file, const InputError& e) {
     if (m.script && file == *m.script) {
         const auto* characters = dynamic_cast<const UnwritableCharacters*>(&e);
-        if (!characters) return file.string() + ": " + e.what();
+        if (!characters) return file + ": " + e.what();
         // Every one at once, up to a screenful of them.
         constexpr size_t kListed = 100;
         const std::vector<InputError>& each = characters->each();
         std::string lines;
         for (size_t i = 0; i < each.size() && i < kListed; ++i)
-            lines += (i ? "\n" : "") + file.string() + ": " + each[i].what();
+            lines += (i ? "\n" : "") + file + ": " + each[i].what();
         if (each.size() > kListed)
-            lines += "\n" + file.string() + ": and " + std::to_string(each.size() - kListed) +
-                     " more such characters";
+            lines += "\n" + file + ": and " + std::to_string(each.size() - kListed) + " more such characters";
         return lines;
     }
-    const std::vector<ProjectInput> inputs = projectInputs(m);
-    return prefix(m, inputFor(inputs, file)) + file.string() + ": " + e.what();
+    return inputPrefix(m, projectInput(m, file)) + file + ": " + e.what();
 }
 
-std::vector<host::NamedFile> namedInputs(const Manifest& m) {
-    std::vector<host::NamedFile> files;
-    if (!m.file.empty()) files.push_back({"the manifest", m.file});
-    for (const ProjectInput& input : projectInputs(m)) files.push_back({input.key, input.path});
-    return files;
+DecodedPicture InputSource::picture(const Manifest& m, const ProjectInput& input) const {
+    return decodePicture(bytes(m, input));
+}
+
+std::vector<uint8_t> MemoryInputs::bytes(const Manifest& m, const ProjectInput& input) const {
+    const auto found = files.find(input.file);
+    if (found == files.end())
+        throw ProjectError(inputPrefix(m, input) + input.file + " is not among the project's files");
+    if (found->second.size() > inputLimit(input.kind))
+        // As the reader of files says it; every limit is whole mebibytes.
+        throw ProjectError(inputPrefix(m, input) + input.file + ": is larger than " +
+                           std::to_string(inputLimit(input.kind) >> 20) + " MiB, the most " +
+                           inputKindName(input.kind) + " may be");
+    return found->second;
+}
+
+DecodedPicture MemoryInputs::picture(const Manifest& m, const ProjectInput& input) const {
+    const auto found = pictures.find(input.file);
+    return found != pictures.end() ? found->second : InputSource::picture(m, input);
 }
 
 }  // namespace intro::authoring

@@ -3,14 +3,18 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "authoring/common/input_error.h"
+#include "authoring/project/file_kind.h"
 #include "authoring/project/manifest_syntax.h"
 #include "authoring/project/palette_syntax.h"
 #include "authoring/project/setting_names.h"
+#include "authoring/project/settings.h"
 #include "authoring/song/builder.h"
 #include "host/cli/closest_word.h"
+#include "host/files/quoted_string.h"
 
 namespace intro::authoring {
 
@@ -25,7 +29,7 @@ std::string placeOf(const toml::node& node) {
 // remembers where each key stood.
 class TableReader {
 public:
-    TableReader(const toml::table& table, std::string prefix, std::initializer_list<const char*> known,
+    TableReader(const toml::table& table, std::string prefix, const std::vector<std::string>& known,
                 Manifest& m)
         : table_(table), prefix_(std::move(prefix)), m_(m) {
         for (const auto& [key, value] : table) {
@@ -33,7 +37,7 @@ public:
             const toml::source_region& s = key.source();
             const std::string place = linePlace(s.begin.line, s.begin.column);
             // Palette entries are keyed by number.
-            if (std::any_of(known.begin(), known.end(), [&](const char* k) { return name == k; }) ||
+            if (std::find(known.begin(), known.end(), name) != known.end() ||
                 (known.size() == 0 && !name.empty() && name.find_first_not_of("0123456789") == std::string::npos)) {
                 m_.places[prefix_ + name] = place;
                 continue;
@@ -47,11 +51,11 @@ public:
     const toml::node* get(const char* key) const { return table_.get(key); }
     std::string name(const char* key) const { return prefix_ + key; }
 
-    std::filesystem::path path(const char* key) const {
+    std::string path(const char* key) const {
         const toml::node& n = *get(key);
         const auto* s = n.as_string();
         if (!s) throw InputError(placeOf(n), "'" + name(key) + "' must be a file name in quotes");
-        return m_.directory / std::filesystem::path(s->get());
+        return fileInFolder(m_.directory, s->get());
     }
 
     template <class T>
@@ -65,13 +69,14 @@ public:
     // play as meant ("0 to 9"). A number past them fits its byte and is
     // left to the image check; a name must be one of `names`.
     std::optional<uint8_t> choice(const char* key, std::span<const NamedValue> names,
-                                  const std::string& numbers = "0 to 255", const std::string& hint = "") const {
+                                  const std::string& numbers = "0 to 255",
+                                  const std::function<std::string(const std::string&)>& hint = {}) const {
         const toml::node* n = get(key);
         if (!n) return std::nullopt;
         const std::string expected = "'" + name(key) + "' is one of " + nameList(names) + " or a number " + numbers;
         if (const auto* s = n->as_string()) {
             if (const auto v = valueOfName(names, s->get())) return v;
-            throw InputError(placeOf(*n), expected + ", not '" + s->get() + "'" + hint);
+            throw InputError(placeOf(*n), expected + ", not '" + s->get() + "'" + (hint ? hint(s->get()) : ""));
         }
         if (!n->as_integer()) throw InputError(placeOf(*n), expected);
         return numberOf<uint8_t>(*n, name(key), 255);
@@ -109,6 +114,50 @@ std::optional<double> secondsOf(const toml::node* n, const std::string& what) {
     const std::optional<double> v = n->value<double>();
     if (!v || !(*v >= 0) || *v > 1e7) throw InputError(placeOf(*n), "'" + what + "' must be a number of seconds, 0 or more");
     return v;
+}
+
+// The keys of one table of the manifest: its settings of settings.h, then
+// `others`.
+std::vector<std::string> keysOf(std::string_view table, std::vector<std::string> others = {}) {
+    std::vector<std::string> keys;
+    for (const Setting& s : settings())
+        if (s.table() == table) keys.emplace_back(s.name());
+    keys.insert(keys.end(), others.begin(), others.end());
+    return keys;
+}
+
+// Each setting of settings.h that the table gives.
+void readSettings(Manifest& m, const TableReader& r, std::string_view table) {
+    for (const Setting& s : settings()) {
+        if (s.table() != table) continue;
+        const std::string key(s.name());
+        std::optional<uint16_t> value;
+        switch (s.kind) {
+            case SettingKind::Number:
+                value = r.number<uint16_t>(key.c_str(), s.field.widest());
+                break;
+            case SettingKind::Choice: {
+                const std::string numbers =
+                    s.range ? std::to_string(s.range->first) + " to " + std::to_string(s.range->second)
+                            : "0 to " + std::to_string(s.field.widest());
+                const auto elsewhere = [&](const std::string& given) {
+                    return s.elsewhere && valueOfName(s.elsewhere(), given)
+                               ? " (" + given + " " + std::string(s.elsewhereWhy) + ")"
+                               : std::string();
+                };
+                value = r.choice(key.c_str(), s.names(), numbers, elsewhere);
+                break;
+            }
+            case SettingKind::Flag:
+                if (const toml::node* d = r.get(key.c_str())) {
+                    if (const auto* b = d->as_boolean()) value = b->get() ? 1 : 0;
+                    else if (d->as_integer()) value = TableReader::numberOf<uint8_t>(*d, std::string(s.key), 255);
+                    else throw InputError(placeOf(*d), "'" + std::string(s.key) + "' must be true or false");
+                }
+                break;
+        }
+        if (value) m.settings[std::string(s.key)] = *value;
+    }
 }
 
 void readSong(Manifest& m, const toml::table& table) {
@@ -162,7 +211,7 @@ void readSong(Manifest& m, const toml::table& table) {
 void readPicture(Manifest& m, const toml::node& node) {
     PictureInput picture;
     if (node.as_string()) {
-        picture.file = m.directory / std::filesystem::path(node.as_string()->get());
+        picture.file = fileInFolder(m.directory, node.as_string()->get());
         m.picture = picture;
         return;
     }
@@ -262,11 +311,16 @@ void readPatches(Manifest& m, const toml::node& node) {
 
 }  // namespace
 
-std::optional<std::string> closestKey(const std::string& key, const std::initializer_list<const char*>& known) {
-    return host::closestWord(key, std::vector<std::string>(known.begin(), known.end()));
+std::optional<std::string> closestKey(const std::string& key, const std::vector<std::string>& known) {
+    return host::closestWord(key, known);
 }
 
-Manifest parseManifest(const std::string& text, const std::filesystem::path& directory) {
+std::string tomlString(const std::string& text) {
+    return host::quotedString(
+        text, [](unsigned char u) { return u < 0x20 || u == 0x7F; }, host::HexDigits::upper);
+}
+
+Manifest parseManifest(const std::string& text, const std::string& directory) {
     toml::table root;
     try {
         root = toml::parse(text);
@@ -285,36 +339,17 @@ Manifest parseManifest(const std::string& text, const std::filesystem::path& dir
         m.banner = n->as_string()->get();
     }
     if (const toml::node* n = top.get("startup")) {
-        const TableReader r(tableValue(*n, "startup"), "startup.",
-                            {"entry_effect", "show_transition", "exit_transition"}, m);
-        m.entryEffect = r.choice("entry_effect", entryEffectNames(), "0 to 3");
-        const toml::node* show = r.get("show_transition");
-        const bool closing = show && show->as_string() && show->as_string()->get() == "fade-out";
-        m.showTransition = r.choice("show_transition", showTransitionNames(), "0 to 9",
-                                    closing ? " (fade-out runs frames and can only close the intro)" : "");
-        m.exitTransition = r.choice("exit_transition", transitionNames(), "0 to 10");
+        const TableReader r(tableValue(*n, "startup"), "startup.", keysOf("startup"), m);
+        readSettings(m, r, "startup");
     }
     if (const toml::node* n = top.get("cycle")) readCycles(m, *n);
     if (const toml::node* n = top.get("band")) {
-        const TableReader r(tableValue(*n, "band"), "band.",
-                            {"y", "top", "bottom", "clip_left", "clip_right", "motion"}, m);
-        m.bandY = r.number<uint16_t>("y", 65535);
-        m.topLimit = r.number<uint16_t>("top", 65535);
-        m.bottomLimit = r.number<uint16_t>("bottom", 65535);
-        m.clipLeft = r.number<uint16_t>("clip_left", 65535);
-        m.clipRight = r.number<uint16_t>("clip_right", 65535);
-        m.motion = r.choice("motion", motionNames());
+        const TableReader r(tableValue(*n, "band"), "band.", keysOf("band"), m);
+        readSettings(m, r, "band");
     }
     if (const toml::node* n = top.get("text")) {
-        const TableReader r(tableValue(*n, "text"), "text.",
-                            {"speed", "font_slot", "double_height", "mask_colours"}, m);
-        m.speed = r.number<uint16_t>("speed", 65535);
-        m.fontSlot = r.number<uint8_t>("font_slot", 255);
-        if (const toml::node* d = r.get("double_height")) {
-            if (const auto* b = d->as_boolean()) m.doubleHeight = b->get() ? 1 : 0;
-            else if (d->as_integer()) m.doubleHeight = TableReader::numberOf<uint8_t>(*d, "text.double_height", 255);
-            else throw InputError(placeOf(*d), "'text.double_height' must be true or false");
-        }
+        const TableReader r(tableValue(*n, "text"), "text.", keysOf("text", {"mask_colours"}), m);
+        readSettings(m, r, "text");
         if (const toml::node* mc = r.get("mask_colours")) {
             const toml::array& list = arrayValue(*mc, "text.mask_colours", "a list of up to eight colours");
             if (list.size() > 8) throw InputError(placeOf(*mc), "'text.mask_colours' holds at most eight colours");

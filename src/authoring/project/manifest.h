@@ -52,7 +52,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -70,7 +69,7 @@ struct CycleSetting {
 };
 
 struct PictureInput {
-    std::filesystem::path file;
+    std::string file;
     float dither = 1.0f;  // 0 none to 1 full
     PictureFit fit = PictureFit::Crop;
     std::vector<std::pair<uint8_t, uint8_t>> reserved;  // first and last entry of each range
@@ -85,25 +84,25 @@ struct Patch {
 
 enum class SongKind { Mml, Midi, Notes };
 
+// Each input's file is its name as the manifest gives it, in the manifest's
+// folder (file_kind.h): "examples/showcase/script.txt" for a manifest read
+// from examples/showcase, "script.txt" for one given no folder.
 struct Manifest {
-    std::filesystem::path file;  // the manifest's own file, when it was read from one
-    std::filesystem::path directory;
-    std::optional<std::filesystem::path> script;
-    std::optional<std::filesystem::path> song;
+    std::string file;  // the manifest's own file, when it was read from one
+    std::string directory;
+    std::optional<std::string> script;
+    std::optional<std::string> song;
     std::optional<SongKind> songKind;  // empty: by the file's extension
     MidiOptions midi;
     std::optional<size_t> maxNotes;
-    std::map<unsigned, std::filesystem::path> fonts;  // slot 3 to 6
+    std::map<unsigned, std::string> fonts;  // slot 3 to 6
     std::optional<PictureInput> picture;
     std::map<uint8_t, std::array<uint8_t, 3>> palette;
     std::optional<std::string> banner;  // UTF-8
 
-    std::optional<uint8_t> entryEffect, showTransition, exitTransition;
+    // The settings of settings.h that the manifest gives, by key ("band.y").
+    std::map<std::string, uint16_t, std::less<>> settings;
     std::vector<CycleSetting> cycles;
-    std::optional<uint16_t> bandY, topLimit, bottomLimit, clipLeft, clipRight;
-    std::optional<uint8_t> motion;
-    std::optional<uint16_t> speed;
-    std::optional<uint8_t> fontSlot, doubleHeight;
     std::optional<std::vector<uint16_t>> maskColours;
     std::vector<Patch> patches;
 
@@ -113,10 +112,14 @@ struct Manifest {
 };
 
 // Throws InputError with the line and column of what it cannot use.
-Manifest parseManifest(const std::string& text, const std::filesystem::path& directory);
+// `directory`: the folder the inputs' names are in ("" for none).
+Manifest parseManifest(const std::string& text, const std::string& directory);
 
 // The known key closest to an unknown one, if one is close enough to be
 // what was meant.
-std::optional<std::string> closestKey(const std::string& key, const std::initializer_list<const char*>& known);
+std::optional<std::string> closestKey(const std::string& key, const std::vector<std::string>& known);
+
+// A TOML basic string of the text, quotes included.
+std::string tomlString(const std::string& text);
 
 }  // namespace intro::authoring

@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "authoring/project/build.h"
 #include "authoring/project/extract.h"
-#include "authoring/project/files.h"
 #include "authoring/project/picture.h"
 #include "image/default_image.h"
 
@@ -50,19 +48,13 @@ constexpr const char* kManifestHead =
 
 }  // namespace
 
-std::vector<std::filesystem::path> newProject(const std::filesystem::path& dir) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::exists(dir) && !fs::is_empty(dir, ec))
-        throw ProjectError(dir.string() +
-                           ": is not empty; a new project needs a directory of its own");
+std::vector<ProjectFile> starterProject() {
     const IntroImage image = makeDefaultImage();
-    ProjectFiles files(dir, {"manifest.toml", "picture.png", "script.txt", "song.mml"}, false);
-    files.put("picture.png", pictureToPng(image));
-    files.put("script.txt", std::string(kScript));
-    files.put("song.mml", std::string(kSong));
-    files.put("manifest.toml", std::string(kManifestHead) + settingsManifest(image));
-    return files.commit();
+    const auto text = [](const std::string& t) { return std::vector<uint8_t>(t.begin(), t.end()); };
+    return {{"manifest.toml", text(std::string(kManifestHead) + settingsManifest(image))},
+            {"picture.png", pictureToPng(image)},
+            {"script.txt", text(kScript)},
+            {"song.mml", text(kSong)}};
 }
 
 }  // namespace intro::authoring

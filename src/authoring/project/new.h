@@ -3,12 +3,12 @@
 // with every setting written out. It builds with no findings and plays.
 #pragma once
 
-#include <filesystem>
 #include <vector>
+
+#include "authoring/project/extract.h"
 
 namespace intro::authoring {
 
-// Refuses a directory that holds anything already. Throws ProjectError.
-std::vector<std::filesystem::path> newProject(const std::filesystem::path& dir);
+std::vector<ProjectFile> starterProject();
 
 }  // namespace intro::authoring

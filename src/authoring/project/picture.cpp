@@ -20,7 +20,7 @@ PictureBlock blockOf(const IntroImage& image) {
 
 }  // namespace
 
-ImportedPicture loadPicture(const PictureInput& input, std::span<const uint8_t> bytes,
+ImportedPicture loadPicture(const PictureInput& input, const DecodedPicture& decoded,
                             const std::map<uint8_t, std::array<uint8_t, 3>>& palette,
                             const EntrySet& held, IntroImage& image) {
     PictureOptions options;
@@ -51,7 +51,7 @@ ImportedPicture loadPicture(const PictureInput& input, std::span<const uint8_t> 
         for (unsigned entry = first; entry <= last; ++entry) reserved.set(entry);
     options.reserved = runsOf(reserved);
     options.excluded = runsOf(held & ~reserved);
-    ImportedPicture picture = importPicture(bytes, options);
+    ImportedPicture picture = importPicture(decoded, options);
     std::copy(picture.block.begin(), picture.block.end(), image.bytes(kPictureBlockStart, kPictureBlockSize).begin());
     return picture;
 }

@@ -16,13 +16,13 @@
 
 namespace intro::authoring {
 
-// Writes the whole PictureBlock of `image` from the picture file's `bytes`.
+// Writes the whole PictureBlock of `image` from the picture's contents.
 // A reserved entry, and each entry of `held` (kept free of the picture's
 // pixels), holds the colour the manifest's [palette] gives it, or else the
 // one the image's palette holds there already (the built-in palette's
 // cycling colours, say); entry 0 held is black unless [palette] says
 // otherwise. Throws InputError with the reason; the caller names the file.
-ImportedPicture loadPicture(const PictureInput& input, std::span<const uint8_t> bytes,
+ImportedPicture loadPicture(const PictureInput& input, const DecodedPicture& picture,
                             const std::map<uint8_t, std::array<uint8_t, 3>>& palette,
                             const EntrySet& held, IntroImage& image);
 

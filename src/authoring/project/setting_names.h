@@ -19,10 +19,11 @@ struct NamedValue {
 
 // Entry effects 0 to 3: "none", "fade-to-black", "slide-right", "slide-left".
 std::span<const NamedValue> entryEffectNames();
-// Transitions 0 to 10: "instant", "wipe-up", ... "fade-in", "fade-out".
-std::span<const NamedValue> transitionNames();
-// The transitions that can open the picture: all but the closing fade.
+// The transitions that can open the picture ("instant", "wipe-up", ...
+// "fade-in"), and those that can end the intro: each of them, and the
+// closing fade "fade-out".
 std::span<const NamedValue> showTransitionNames();
+std::span<const NamedValue> exitTransitionNames();
 // Band motion: "down" 0, "up" 1, "still" 4.
 std::span<const NamedValue> motionNames();
 // Cycling direction: "up" 0 (towards higher entries), "down" 1, "off" 2.

@@ -136,7 +136,7 @@ private:
         // A pattern out of range is the finding; its colour count means nothing.
         // (A script that ends just after "[Tg ]" holds no token.)
         const uint16_t firstValue = c.tokens.empty() ? 0 : c.tokens[0].value;
-        const bool badPattern = name == "Tg" && firstValue > 8;
+        const bool badPattern = name == "Tg" && firstValue > kMaxPattern;
         if (badPattern) {
             checkToken(c.tokens[0], 'w', name);
             checkValues(c.open, name, c.tokens);
@@ -202,7 +202,7 @@ private:
 
     void checkValues(size_t start, std::string_view name, const std::vector<Token>& t) {
         const std::string n(name);
-        if (name[0] == 'C') range(t[0], n + " slot", 0, 15);
+        if (name[0] == 'C') range(t[0], n + " slot", 0, kCycleSlots - 1);
         if (name == "M" && (t[0].value & 0xFF) != 0 && c_.songNotes == 0) {
             add(start, "M " + std::to_string(t[0].value) + " turns the music on, but the song has no notes");
         }
@@ -221,14 +221,14 @@ private:
                            " needs a count of at least 1 and start + count at most 256");
         }
         if (name == "Tf") {
-            range(t[0], "font slot", 0, 7);
+            range(t[0], "font slot", 0, kMaxFontSlot);
             fontSlot_ = static_cast<uint8_t>(t[0].value);
         }
         if (name == "Td") doubleHeight_ = static_cast<uint8_t>(t[0].value);
-        if (name == "Ts") range(t[0], "Ts", 0, 3);
+        if (name == "Ts") range(t[0], "Ts", 0, kMaxSpeedStep);
         if (name == "Ti" || name == "Tg") {
-            range(t[0], n + " pattern", 0, 8);
-            if (name == "Tg" && t[0].value <= 8 && c_.patternColourCounts[t[0].value] == 0) {
+            range(t[0], n + " pattern", 0, kMaxPattern);
+            if (name == "Tg" && t[0].value <= kMaxPattern && c_.patternColourCounts[t[0].value] == 0) {
                 add(start, "Tg pattern " + std::to_string(t[0].value) + " has a colour count of 0");
             }
         }
@@ -241,14 +241,14 @@ private:
         }
         if (name == "Tr") {
             clipRight_ = t[0].value;
-            if (clipRight_ > 320) {
-                range(t[0], "clip right", 0, 320);
+            if (clipRight_ > kMaxClipRight) {
+                range(t[0], "clip right", 0, kMaxClipRight);
             } else if (clipLeft_ >= clipRight_) {
                 add(t[0].offset, "clip right " + std::to_string(clipRight_) + " is not above clip left " +
                                      std::to_string(clipLeft_));
             }
         }
-        if (name == "Tb") range(t[0], "bottom limit", 0, 166);
+        if (name == "Tb") range(t[0], "bottom limit", 0, kMaxBottomLimit);
         if (name == "Tv") range(t[0], "glyph offset", 0, 32 - std::min(32u, bandGlyphHeight()));
     }
 

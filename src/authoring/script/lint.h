@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "image/intro_image.h"
+#include "image/layout.h"
 
 namespace intro::authoring {
 
 // What the lint needs to know of the image the script goes into.
 struct LintContext {
-    std::array<uint8_t, 9> patternColourCounts{32, 32, 8, 8, 38, 38, 38, 38, 18};
-    std::array<uint16_t, 8> fontHeights{8, 14, 16, 16, 16, 16, 16, 16};
+    std::array<uint8_t, 9> patternColourCounts = layout::kBuiltInPatternColourCounts;
+    std::array<uint16_t, 8> fontHeights = layout::kBuiltInFontHeights;
     uint16_t clipLeft = 0;
     uint16_t clipRight = 319;
     uint8_t fontSlot = 0;

@@ -35,7 +35,7 @@ struct MidiOptions {
 
 struct MidiSong {
     // Every event of the song, however many: the caller holds it to the
-    // image's 2,491 (song_limit.h).
+    // image's 2,491 (limit.h).
     std::vector<NoteEvent> events;
     std::vector<std::string> warnings;  // one line each, e.g. keys moved into range
 };

@@ -76,19 +76,17 @@ bytes = "02 ff"
 )",
                                      "proj");
     EXPECT_EQ(m.banner, "Bye");
-    EXPECT_EQ(m.entryEffect, 1);
-    EXPECT_EQ(m.showTransition, 4);
-    EXPECT_EQ(m.exitTransition, 8);
+    EXPECT_EQ(m.settings, (std::map<std::string, uint16_t, std::less<>>{
+                              {"startup.entry_effect", 1}, {"startup.show_transition", 4},
+                              {"startup.exit_transition", 8}, {"band.y", 20}, {"band.top", 5},
+                              {"band.bottom", 150}, {"band.clip_left", 8}, {"band.clip_right", 300},
+                              {"band.motion", 1}, {"text.speed", 8}, {"text.font_slot", 3},
+                              {"text.double_height", 1}}));
     ASSERT_EQ(m.cycles.size(), 2u);
     EXPECT_EQ(m.cycles[0].slot, 0u);
     EXPECT_EQ(m.cycles[0].direction, 1);
     EXPECT_EQ(m.cycles[1].slot, 7u);
     EXPECT_FALSE(m.cycles[1].first.has_value());
-    EXPECT_EQ(m.bandY, 20);
-    EXPECT_EQ(m.clipRight, 300);
-    EXPECT_EQ(m.motion, 1);
-    EXPECT_EQ(m.speed, 8);
-    EXPECT_EQ(m.doubleHeight, 1);
     EXPECT_EQ(m.maskColours, (std::vector<uint16_t>{232, 233}));
     ASSERT_TRUE(m.picture.has_value());
     EXPECT_EQ(m.picture->file, fs::path("proj/p.gif"));
@@ -349,10 +347,10 @@ TEST_F(Project, FindingsStopTheBuildUnlessAllowed) {
     CommandRun run;
     EXPECT_FALSE(build(manifest, &run).has_value());
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(path("manifest.toml") + ": line 3, column 1: speed = 6, allowed 2, 4 or 8\n"),
+    EXPECT_NE(run.err.find(path("manifest.toml") + ": line 3, column 1: text.speed = 6, allowed 2, 4 or 8\n"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find(path("manifest.toml") + ": line 5, column 1: clipRight = 400"), std::string::npos);
+    EXPECT_NE(run.err.find(path("manifest.toml") + ": line 5, column 1: band.clip_right = 400"), std::string::npos);
     EXPECT_NE(run.err.find(path("script.txt") + ": line 1, column 8: font slot 9 is outside 0 to 7"),
               std::string::npos);
     EXPECT_FALSE(fs::exists(path("out.img")));

@@ -657,25 +657,5 @@ TEST(PictureImport, ReservedRangesThatCannotHoldAreRefused) {
     }
 }
 
-TEST(PictureImport, FileErrorsNameTheFile) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("picture_import_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const auto path = dir / "wide.png";
-    {
-        const auto png = pngHeader(40000, 20, 2);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()),
-                   static_cast<std::streamsize>(png.size()));
-    }
-    EXPECT_EQ(errorOf([&] { importPictureFile(path); }),
-              path.string() + ": the picture is 40000 x 20; a picture is at most 16,384 pixels a side");
-    EXPECT_EQ(errorOf([&] {
-                  importPictureFile(dir / "missing.png");
-              }).rfind((dir / "missing.png").string() + ": cannot be read", 0),
-              0u);
-    std::filesystem::remove_all(dir);
-}
-
 }  // namespace
 }  // namespace intro::authoring

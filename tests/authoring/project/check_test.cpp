@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,10 +16,10 @@ namespace {
 TEST(Manifest, NamesTheInputsAndRefusesUnknownKeys) {
     const Manifest m = parseManifest(
         "script = \"s.txt\"\n[song]\nfile = \"t.mid\"\ntrack = 2\n[fonts]\nslot4 = \"f.psf\"\n", "proj");
-    EXPECT_EQ(m.script, std::filesystem::path("proj/s.txt"));
-    EXPECT_EQ(m.song, std::filesystem::path("proj/t.mid"));
+    EXPECT_EQ(m.script, std::string("proj/s.txt"));
+    EXPECT_EQ(m.song, std::string("proj/t.mid"));
     EXPECT_EQ(m.midi.track, 2u);
-    EXPECT_EQ(m.fonts.at(4), std::filesystem::path("proj/f.psf"));
+    EXPECT_EQ(m.fonts.at(4), std::string("proj/f.psf"));
 
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"scrpit = \"s.txt\"", "line 1, column 1: unknown key 'scrpit'; did you mean 'script'?"},
@@ -35,23 +33,20 @@ TEST(Manifest, NamesTheInputsAndRefusesUnknownKeys) {
 }
 
 TEST(ProjectCheck, ListsLintFindingsAndUnusableInputsOfAManifest) {
-    const auto dir = std::filesystem::temp_directory_path() / "introbuild_check_test";
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "script.txt") << "Hello [Tf 9]\nworld [M 1]\n";
-    std::ofstream(dir / "tune.mml") << "T120 C D Q";
-    Manifest m;
-    m.script = dir / "script.txt";
-    m.song = dir / "tune.mml";
-    const CheckReport report = checkManifestInputs(m);
+    const auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    MemoryInputs inputs;
+    inputs.files["project/script.txt"] = bytes("Hello [Tf 9]\nworld [M 1]\n");
+    inputs.files["project/tune.mml"] = bytes("T120 C D Q");
+    const Manifest m = parseManifest("script = \"script.txt\"\n[song]\nmml = \"tune.mml\"\n", "project");
+    const CheckReport report = checkManifestInputs(m, inputs);
     EXPECT_TRUE(report.unusable);
+    EXPECT_EQ(report.status(), 2);
     EXPECT_EQ(report.lines, (std::vector<std::string>{
-                                "song.file: " + (dir / "tune.mml").string() +
-                                    ": line 1, column 10: unknown MML command 'Q'",
-                                (dir / "script.txt").string() + ": line 1, column 11: font slot 9 is outside 0 to 7",
-                                (dir / "script.txt").string() +
-                                    ": line 2, column 7: M 1 turns the music on, but the song has no notes",
+                                "line 3, column 1: song.mml: project/tune.mml: line 1, column 10: unknown MML "
+                                "command 'Q'",
+                                "project/script.txt: line 1, column 11: font slot 9 is outside 0 to 7",
+                                "project/script.txt: line 2, column 7: M 1 turns the music on, but the song has no notes",
                             }));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ProjectCheck, AnImageReportsItsLimitsAndItsScript) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/project/extract.h"
 #include "host/files/atomic_output.h"
 #include "host/files/output_checks.h"
 
@@ -31,11 +32,6 @@ class ProjectFiles {
 
     // Stages the bytes of one of the names. Throws ProjectError.
     void put(const std::string& name, std::span<const uint8_t> bytes);
-    void put(const std::string& name, const std::string& text);
-    // Where the staged bytes of `name` can be read until commit: a name in
-    // the project's directory, or an absolute path where `name` is a link
-    // to a file elsewhere.
-    std::string stagedName(const std::string& name) const;
     // Puts every file in place; returns their paths. Throws ProjectError.
     std::vector<std::filesystem::path> commit();
 
@@ -46,5 +42,10 @@ class ProjectFiles {
     std::map<std::string, std::unique_ptr<host::AtomicOutput>> staged_;
     bool committed_ = false;
 };
+
+// Writes `files` into `dir` as ProjectFiles does; returns their paths.
+std::vector<std::filesystem::path> writeProjectFiles(const std::filesystem::path& dir,
+                                                     const std::vector<ProjectFile>& files, bool replace,
+                                                     const std::vector<host::NamedFile>& inputs = {});
 
 }  // namespace intro::authoring

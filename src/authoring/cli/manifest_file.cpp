@@ -1,4 +1,4 @@
-#include "authoring/project/manifest_file.h"
+#include "authoring/cli/manifest_file.h"
 
 #include <algorithm>
 #include <cstring>

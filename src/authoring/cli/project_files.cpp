@@ -1,4 +1,4 @@
-#include "authoring/project/files.h"
+#include "authoring/cli/project_files.h"
 
 #include <sys/stat.h>
 
@@ -70,22 +70,6 @@ void ProjectFiles::put(const std::string& name, std::span<const uint8_t> bytes) 
     }
 }
 
-void ProjectFiles::put(const std::string& name, const std::string& text) {
-    put(name, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
-
-std::string ProjectFiles::stagedName(const std::string& name) const {
-    // Beside the file's real place: a file that is a link to another folder
-    // is staged there, as it is replaced there.
-    const fs::path staged = staged_.at(name)->stagedPath();
-    std::error_code ec;
-    const fs::path absolute = fs::absolute(staged, ec);
-    if (ec) return staged.string();
-    const fs::path inside = absolute.lexically_relative(fs::absolute(dir_, ec));
-    if (!ec && !inside.empty() && *inside.begin() != "..") return inside.string();
-    return absolute.string();
-}
-
 std::vector<fs::path> ProjectFiles::commit() {
     std::vector<host::AtomicOutput*> outputs;
     std::vector<fs::path> written;
@@ -102,6 +86,15 @@ std::vector<fs::path> ProjectFiles::commit() {
     }
     committed_ = true;
     return written;
+}
+
+std::vector<fs::path> writeProjectFiles(const fs::path& dir, const std::vector<ProjectFile>& files,
+                                        bool replace, const std::vector<host::NamedFile>& inputs) {
+    std::vector<std::string> names;
+    for (const ProjectFile& file : files) names.push_back(file.name);
+    ProjectFiles out(dir, names, replace, inputs);
+    for (const ProjectFile& file : files) out.put(file.name, file.bytes);
+    return out.commit();
 }
 
 }  // namespace intro::authoring
