@@ -56,6 +56,31 @@ class CarefulFiles : public ::testing::Test {
     }
 
     fs::path path(const std::string& name) const { return work_ / name; }
+
+    // introbuild run in `dir` for each case: its exit status, and the one
+    // line it prints beginning as the case says (or nothing, for ""); an
+    // image o.img there exactly when it succeeded.
+    struct OneLine {
+        std::vector<std::string> args;
+        int status;
+        std::string line;
+    };
+    void expectOneLineEach(const std::vector<OneLine>& cases, const fs::path& dir) {
+        for (const OneLine& c : cases) {
+            SCOPED_TRACE(describe(c.args));
+            fs::remove(dir / "o.img");
+            const e2e::ToolEnd end = e2e::runTool(kIntrobuild, c.args, dir, root_ / "capture");
+            EXPECT_EQ(end.code, c.status);
+            const std::string printed = end.out + end.err;
+            if (c.line.empty())
+                EXPECT_EQ(printed, "");
+            else
+                EXPECT_EQ(printed.rfind(c.line, 0), 0u) << printed;
+            EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), c.line.empty() ? 0 : 1)
+                << printed;
+            EXPECT_EQ(fs::exists(dir / "o.img"), c.status == 0);
+        }
+    }
     void put(const std::string& name, const std::string& text) const {
         fs::create_directories(path(name).parent_path());
         std::ofstream(path(name), std::ios::binary) << text;
@@ -312,37 +337,28 @@ TEST_F(CarefulFiles, InputsThatCannotBeFoundSayWhyAtTheirKey) {
     fs::create_symlink("loop2", path("p/loop1"));
     fs::create_symlink("loop1", path("p/loop2"));
     fs::create_symlink("nowhere.psf", path("p/gone.psf"));
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        std::string line;
-    };
-    const Case cases[] = {
-        {{"build", "typo.toml", "-o", "o.img"},
-         2,
-         "typo.toml: line 3, column 1: song.midi: tunes.mid: no such file"},
-        {{"check", "loop.toml"}, 2, "loop.toml: line 1, column 1: script: loop1: a loop of symbolic links"},
-        {{"build", "dangling.toml", "-o", "o.img"},
-         2,
-         "dangling.toml: line 2, column 1: fonts.slot3: gone.psf: no such file"},
-        {{"check", "notdir.toml"},
-         2,
-         "notdir.toml: line 1, column 1: script: script.txt/more.txt: no such file (a part of the "
-         "path is not a folder)"},
-        {{"build", ".", "-o", "o.img"}, 0, "o.img: palette "},  // the budget line
-        {{"preview", "../a.img"},
-         2,
-         "../a.img: is an intro image, not a project's manifest: play it with introplay ../a.img "
-         "(add --reload to play it again whenever it changes)"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(describe(c.args));
-        const e2e::ToolEnd end = e2e::runTool(kIntrobuild, c.args, work_ / "p", root_ / "capture");
-        EXPECT_EQ(end.code, c.status);
-        const std::string printed = end.out + end.err;
-        EXPECT_EQ(printed.rfind(c.line, 0), 0u) << printed;
-        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
-    }
+    expectOneLineEach(
+        {
+            {{"build", "typo.toml", "-o", "o.img"},
+             2,
+             "typo.toml: line 3, column 1: song.midi: tunes.mid: no such file"},
+            {{"check", "loop.toml"},
+             2,
+             "loop.toml: line 1, column 1: script: loop1: a loop of symbolic links"},
+            {{"build", "dangling.toml", "-o", "o.img"},
+             2,
+             "dangling.toml: line 2, column 1: fonts.slot3: gone.psf: no such file"},
+            {{"check", "notdir.toml"},
+             2,
+             "notdir.toml: line 1, column 1: script: script.txt/more.txt: no such file (a part of "
+             "the path is not a folder)"},
+            {{"build", ".", "-o", "o.img"}, 0, "o.img: palette "},  // the budget line
+            {{"preview", "../a.img"},
+             2,
+             "../a.img: is an intro image, not a project's manifest: play it with introplay "
+             "../a.img (add --reload to play it again whenever it changes)"},
+        },
+        work_ / "p");
 }
 
 TEST_F(CarefulFiles, IntrobuildRefusesOutputsThatWouldDestroyAFileBeforeAnyWork) {
@@ -381,43 +397,28 @@ TEST_F(CarefulFiles, ManifestInputsStayInTheProjectsFolderUnlessAllowed) {
     const std::string tail =
         " lies outside the project's folder " + folder + " (--allow-outside allows it)";
     const std::string dos = fs::canonical(path("dos.txt")).string();
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        std::string line;
-    };
-    const Case cases[] = {
-        {{"build", "p/abs.toml", "-o", "o.img"},
-         2,
-         "p/abs.toml: line 1, column 1: script: /etc/passwd" + tail},
-        {{"check", "p/abs.toml"}, 2, "p/abs.toml: line 1, column 1: script: /etc/passwd" + tail},
-        {{"build", "p/up.toml", "-o", "o.img"},
-         2,
-         "p/up.toml: line 2, column 1: song.notes: " + dos + tail},
-        {{"build", "p/link.toml", "-o", "o.img"},
-         2,
-         "p/link.toml: line 2, column 1: fonts.slot4: " + dos + tail},
-        {{"build", "p/inside.toml", "-o", "o.img"}, 0, "o.img: palette "},  // the budget line
-        // Allowed: the text is read from where the manifest says (and then
-        // refused as the song or font it is not).
-        {{"build", "p/up.toml", "-o", "o.img", "--allow-outside"},
-         2,
-         "p/up.toml: line 2, column 1: song.notes: p/../dos.txt: line 1, column 1: "},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(describe(c.args));
-        fs::remove(path("o.img"));
-        const e2e::ToolEnd end = e2e::runTool(kIntrobuild, c.args, work_, root_ / "capture");
-        EXPECT_EQ(end.code, c.status);
-        const std::string printed = end.out + end.err;
-        if (c.line.empty())
-            EXPECT_EQ(printed, "");
-        else
-            EXPECT_EQ(printed.rfind(c.line, 0), 0u) << printed;
-        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), c.line.empty() ? 0 : 1)
-            << printed;
-        EXPECT_EQ(fs::exists(path("o.img")), c.status == 0);
-    }
+    expectOneLineEach(
+        {
+            {{"build", "p/abs.toml", "-o", "o.img"},
+             2,
+             "p/abs.toml: line 1, column 1: script: /etc/passwd" + tail},
+            {{"check", "p/abs.toml"},
+             2,
+             "p/abs.toml: line 1, column 1: script: /etc/passwd" + tail},
+            {{"build", "p/up.toml", "-o", "o.img"},
+             2,
+             "p/up.toml: line 2, column 1: song.notes: " + dos + tail},
+            {{"build", "p/link.toml", "-o", "o.img"},
+             2,
+             "p/link.toml: line 2, column 1: fonts.slot4: " + dos + tail},
+            {{"build", "p/inside.toml", "-o", "o.img"}, 0, "o.img: palette "},  // the budget line
+            // Allowed: the text is read from where the manifest says (and then
+            // refused as the song or font it is not).
+            {{"build", "p/up.toml", "-o", "o.img", "--allow-outside"},
+             2,
+             "p/up.toml: line 2, column 1: song.notes: p/../dos.txt: line 1, column 1: "},
+        },
+        work_);
     // Allowed and usable: built from outside.
     extra_["p/out.toml"] = "script = \"../dos.txt\"";
     fresh();

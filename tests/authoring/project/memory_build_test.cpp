@@ -99,7 +99,9 @@ TEST(MemoryBuild, APictureGivenAsPixelsBuildsAsItsFileDoes) {
         buildFromMemory(manifest, shortPixels);
         ADD_FAILURE() << "built";
     } catch (const ProjectError& e) {
-        EXPECT_STREQ(e.what(), "photo.png: the picture's pixels do not fill 400 x 260");
+        EXPECT_STREQ(e.what(),
+                     "line 2, column 1: picture.file: photo.png: the picture's pixels do not fill "
+                     "400 x 260");
     }
 }
 
