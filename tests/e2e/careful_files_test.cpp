@@ -357,6 +357,10 @@ TEST_F(CarefulFiles, InputsThatCannotBeFoundSayWhyAtTheirKey) {
              2,
              "../a.img: is an intro image, not a project's manifest: play it with introplay "
              "../a.img (add --reload to play it again whenever it changes)"},
+            {{"check", "picture.png"},
+             2,
+             "picture.png: is a picture (PNG), not an image nor a project's manifest: name it in "
+             "picture.file of a project's manifest.toml"},
         },
         work_ / "p");
 }

@@ -53,6 +53,18 @@ int build(const CommandContext& c) {
     return 0;
 }
 
+// An image for check; a picture or a song given in its place is named for
+// what it is, with where it goes.
+IntroImage loadImageToCheck(const fs::path& file) {
+    try {
+        return host::loadImageFile(file);
+    } catch (const ImageFileError&) {
+        if (const auto other = notAManifestFile(file, "an image nor a project's manifest"))
+            throw ProjectError(file.string() + ": " + *other);
+        throw;
+    }
+}
+
 int check(const CommandContext& c) {
     const Args& a = c.args;
     std::ostream& out = c.out;
@@ -61,7 +73,7 @@ int check(const CommandContext& c) {
     const CheckReport report =
         file.extension() == ".toml"
             ? checkProject(readManifestFile(file, a.allowOutside), InputFiles(), file.string())
-            : checkImageContents(host::loadImageFile(file), file.string());
+            : checkImageContents(loadImageToCheck(file), file.string());
     for (const std::string& line : report.lines) out << line << "\n";
     if (!report.unusable) out << report.summary(file.string()) << "\n";
     return report.status();

@@ -36,13 +36,13 @@ bool isBmp(std::span<const uint8_t> head) {
 }  // namespace
 
 std::optional<std::string> notAManifest(std::span<const uint8_t> head, uint64_t size,
-                                        const std::string& name) {
+                                        const std::string& name, const std::string& expected) {
     const auto starts = [&](std::string_view magic) {
         return head.size() >= magic.size() &&
                std::memcmp(head.data(), magic.data(), magic.size()) == 0;
     };
     if (size == kImageFileSize && std::find(head.begin(), head.end(), 0) != head.end())
-        return "is an intro image, not a project's manifest: play it with introplay " + name +
+        return "is an intro image, not " + expected + ": play it with introplay " + name +
                " (add --reload to play it again whenever it changes)";
     struct Kind {
         std::string_view magic;
@@ -64,18 +64,18 @@ std::optional<std::string> notAManifest(std::span<const uint8_t> head, uint64_t 
     for (const Kind& k : kinds)
         if (!what && starts(k.magic)) what = k.what, key = k.key;
     if (!what) return std::nullopt;
-    return std::string("is ") + what + ", not a project's manifest: name it in " + key +
+    return std::string("is ") + what + ", not " + expected + ": name it in " + key +
            " of a project's manifest.toml (introbuild new DIR makes a project)";
 }
 
-std::optional<std::string> notAManifestFile(const fs::path& file) {
+std::optional<std::string> notAManifestFile(const fs::path& file, const std::string& expected) {
     std::ifstream in(file, std::ios::binary);
     std::vector<uint8_t> head(64);
     in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     std::error_code ec;
     const uintmax_t size = fs::file_size(file, ec);
-    return notAManifest(head, ec ? 0 : size, file.string());
+    return notAManifest(head, ec ? 0 : size, file.string(), expected);
 }
 
 }  // namespace intro::authoring

@@ -18,11 +18,14 @@ std::filesystem::path manifestPathOf(const std::filesystem::path& path);
 
 // When bytes given as a manifest begin as a file of another kind, what it
 // is and what to do with it ("is an intro image, not a project's manifest:
-// play it with introplay ..."); `size` is the whole file's.
+// play it with introplay ..."); `size` is the whole file's, `expected` what
+// the command takes.
 std::optional<std::string> notAManifest(std::span<const uint8_t> head, uint64_t size,
-                                        const std::string& name);
+                                        const std::string& name,
+                                        const std::string& expected = "a project's manifest");
 
 // The same for a file on disk, from its first bytes.
-std::optional<std::string> notAManifestFile(const std::filesystem::path& file);
+std::optional<std::string> notAManifestFile(const std::filesystem::path& file,
+                                            const std::string& expected = "a project's manifest");
 
 }  // namespace intro::authoring
