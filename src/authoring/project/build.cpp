@@ -1,6 +1,7 @@
 #include "authoring/project/build.h"
 
 #include <cstring>
+#include <map>
 
 #include "authoring/common/input_error.h"
 #include "authoring/font/custom_font.h"
@@ -11,6 +12,7 @@
 #include "authoring/project/inputs.h"
 #include "authoring/project/picture.h"
 #include "authoring/project/settings.h"
+#include "authoring/script/cp437_stand_ins.h"
 #include "authoring/script/lint.h"
 #include "authoring/script/text.h"
 #include "authoring/song/limit.h"
@@ -125,12 +127,24 @@ void putPalette(const Manifest& m, IntroImage& image) {
         for (size_t c = 0; c < 3; ++c) image.setU8(kPicturePalette + 3 * entry + c, rgb[c]);
 }
 
-void putBanner(const std::string& text, const std::string& manifestName, const Manifest& m, IntroImage& image) {
-    const std::string place = m.places.count("banner") ? m.places.at("banner") + ": " : "";
-    const intro::Cp437Line line = intro::utf8LineToCp437(text);
-    if (!line) throw ProjectError(manifestName + ": " + place + "banner " + line.error->message());
+void putBanner(const std::string& text, const std::string& manifestName, const Manifest& m, IntroImage& image,
+               BuildResult& result) {
+    const std::string place = manifestName + ": " + (m.places.count("banner") ? m.places.at("banner") + ": " : "");
+    // As in the script: typographic characters get their stand-ins, and
+    // every character with none is listed.
+    const Cp437Text line = toCp437WithStandIns(text);
+    if (!line.refused.empty()) {
+        std::string lines;
+        for (const Cp437Text::Refused& r : line.refused)
+            lines += (lines.empty() ? "" : "\n") + place + "banner column " + std::to_string(r.column) + ": " + r.reason;
+        throw ProjectError(lines);
+    }
+    std::map<char32_t, size_t> standIns;
+    for (const Cp437Text::Replaced& r : line.replaced) ++standIns[r.character];
+    for (const auto& [character, count] : standIns)
+        result.notes.push_back(place + "note: banner: " + standInNote(character, count));
     if (line.bytes.size() > kExitBannerSize)
-        throw ProjectError(manifestName + ": " + place + "the banner has " + std::to_string(line.bytes.size()) +
+        throw ProjectError(place + "the banner has " + std::to_string(line.bytes.size()) +
                            " characters; it holds at most 64");
     image.exitBanner.fill(0);
     std::copy(line.bytes.begin(), line.bytes.end(), image.exitBanner.begin());
@@ -181,7 +195,7 @@ BuildResult buildProject(const Manifest& m, const InputSource& inputs, const std
         for (const ScriptNote& n : script.notes)
             result.notes.push_back(*m.script + ": " + script.place(n.offset) + ": note: " + n.message);
     }
-    if (m.banner) putBanner(*m.banner, manifestName, m, image);
+    if (m.banner) putBanner(*m.banner, manifestName, m, image, result);
 
     // The picture last of the inputs, so that it keeps clear of the entries
     // the script and the cycling use.

@@ -134,6 +134,20 @@ TEST_F(Project, MessagesGiveTheLineTheReasonAndAHint) {
          "picture = \"big.jpg\"",
          2,
          {"$/manifest.toml: line 1, column 1: picture: $/big.jpg: the picture is 20000 x 20000; a picture is at most 16,384 pixels a side"}},
+        {{},
+         "banner = \"Bye \u2014 \u00A9 2027\"",
+         0,
+         {"$/manifest.toml: line 1, column 1: note: banner: U+00A9 \u00A9 is written as (c): code "
+          "page 437 has no place for it",
+          "$/manifest.toml: line 1, column 1: note: banner: U+2014 \u2014 is written as -: code "
+          "page 437 has no place for it"}},
+        {{},
+         "banner = \"\u03BB \U0001F600\"",
+         2,
+         {"$/manifest.toml: line 1, column 1: banner column 1: U+03BB \u03BB has no place in code "
+          "page 437, nor a fair stand-in there: leave it out or write it in other characters",
+          "$/manifest.toml: line 1, column 1: banner column 3: U+1F600 \U0001F600 has no place in "
+          "code page 437, nor a fair stand-in there: leave it out or write it in other characters"}},
         {{{"huge.png", test_pictures::pngHeader(16384, 16384, 2)}},
          "[fonts]\nslot3 = \"huge.png\"",
          2,
