@@ -332,7 +332,8 @@ TEST_F(CarefulFiles, InputsThatCannotBeFoundSayWhyAtTheirKey) {
     extra_ = {{"p/typo.toml", "script = \"script.txt\"\n[song]\nmidi = \"tunes.mid\""},
               {"p/loop.toml", "script = \"loop1\""},
               {"p/dangling.toml", "[fonts]\nslot3 = \"gone.psf\""},
-              {"p/notdir.toml", "script = \"script.txt/more.txt\""}};
+              {"p/notdir.toml", "script = \"script.txt/more.txt\""},
+              {"p/typo2.toml", "script = \"scirpt.txt\""}};
     fresh();
     fs::create_symlink("loop2", path("p/loop1"));
     fs::create_symlink("loop1", path("p/loop2"));
@@ -342,6 +343,10 @@ TEST_F(CarefulFiles, InputsThatCannotBeFoundSayWhyAtTheirKey) {
             {{"build", "typo.toml", "-o", "o.img"},
              2,
              "typo.toml: line 3, column 1: song.midi: tunes.mid: no such file"},
+            {{"check", "typo2.toml"},
+             2,
+             "typo2.toml: line 1, column 1: script: scirpt.txt: no such file; did you mean "
+             "script.txt?"},
             {{"check", "loop.toml"},
              2,
              "loop.toml: line 1, column 1: script: loop1: a loop of symbolic links"},
