@@ -24,12 +24,12 @@ function(intro_authoring_library name folder)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
-# The two pure text helpers of the host's that the core shares (the known
+# The two pure text functions of the host's that the core shares (the known
 # word nearest a mistyped one, a string in quotes), built on their own so
 # that the core links nothing else of the host.
-add_library(intro_text_helpers STATIC ${CMAKE_SOURCE_DIR}/src/host/cli/closest_word.cpp
+add_library(intro_host_text STATIC ${CMAKE_SOURCE_DIR}/src/host/cli/closest_word.cpp
   ${CMAKE_SOURCE_DIR}/src/host/files/quoted_string.cpp)
-target_include_directories(intro_text_helpers PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(intro_host_text PUBLIC ${CMAKE_SOURCE_DIR}/src)
 
 find_package(PNG REQUIRED)
 intro_authoring_library(intro_authoring_common common)
@@ -39,16 +39,19 @@ intro_authoring_library(intro_authoring_picture picture intro_authoring_common i
 intro_authoring_library(intro_authoring_font font intro_authoring_common intro_engine PkgConfig::STB ZLIB::ZLIB)
 intro_authoring_library(intro_authoring_script script intro_authoring_common intro_engine)
 intro_authoring_library(intro_authoring_project project intro_authoring_song intro_authoring_picture
-  intro_authoring_font intro_authoring_script intro_authoring_common intro_engine intro_text_helpers
+  intro_authoring_font intro_authoring_script intro_authoring_common intro_engine intro_host_text
   PkgConfig::TOMLPP)
 intro_authoring_library(intro_authoring_cli cli intro_authoring_project intro_host)
 # All of the builder, for the tests and the fuzzers.
+set(INTRO_AUTHORING_LIBRARIES intro_host_text intro_authoring_common intro_authoring_song
+  intro_authoring_picture intro_authoring_font intro_authoring_script intro_authoring_project
+  intro_authoring_cli)
 add_library(intro_authoring INTERFACE)
 target_link_libraries(intro_authoring INTERFACE intro_authoring_cli)
 
 # The core and what it links read no file and write to no console: none of
 # their sources includes the file system, file or console streams, or
-# anything of the host but its two text helpers.
+# anything of the host but its two text functions.
 foreach(folder common song picture font script project)
   file(GLOB core_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/authoring/${folder}/*)
   foreach(core_file ${core_files})

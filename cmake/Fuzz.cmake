@@ -11,7 +11,7 @@ if(INTRO_FUZZ)
   set(INTRO_FUZZ_SANITIZERS address,undefined)
   # The libraries get coverage instrumentation; only the targets link the
   # fuzzer's main.
-  foreach(fuzz_lib intro_engine pc_model ${INTRO_HOST_LIBRARIES} intro_authoring)
+  foreach(fuzz_lib intro_engine pc_model ${INTRO_HOST_LIBRARIES} ${INTRO_AUTHORING_LIBRARIES})
     if(TARGET ${fuzz_lib})
       target_compile_options(${fuzz_lib} PRIVATE -fsanitize=fuzzer-no-link,${INTRO_FUZZ_SANITIZERS}
         -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -20,7 +20,6 @@ std::string LimitViolation::message() const {
 namespace {
 
 constexpr unsigned kMaxTokenBytes = 4;
-constexpr int kColourCellRows = 32;
 
 std::string range(long lo, long hi) { return std::to_string(lo) + "-" + std::to_string(hi); }
 

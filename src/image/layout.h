@@ -51,6 +51,7 @@ inline constexpr int kMaxSpeedStep = 3;   // Ts
 inline constexpr int kMaxBottomLimit = 166;
 inline constexpr int kMaxClipRight = 320;
 inline constexpr int kMinBandY = 1, kMaxBandY = 165;
+inline constexpr int kColourCellRows = 32;  // a glyph and its offset (Tv) stay inside them
 
 // CycleTable: five parallel arrays of sixteen bytes.
 inline constexpr size_t kCycleSlots = 16;

@@ -1,9 +1,9 @@
 // A new author's first intro, as the README and the starter project lead
 // them: `introbuild new`, their own photo (a 2560 x 1600 JPEG) named in the
 // manifest, `introbuild build`, then the intro played. The photo fills the
-// 4:3 screen, the starter text is readable in its own colours, no photo
-// pixel flashes with the cycling, the opening wipe sweeps black, and the
-// build ends on its budget line.
+// 4:3 screen, the starter text is readable in its own colours, the photo's
+// brightest pixels shimmer with the cycling and no other pixel does, the
+// opening wipe sweeps black, and the build ends on its budget line.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,12 +15,14 @@
 #include "image/default_image.h"
 #include "image/image_file.h"
 #include "image/layout.h"
+#include "support/dac_colour.h"
 #include "support/png_read.h"
 #include "support/test_pictures.h"
 
 namespace {
 
 using namespace e2e;
+using test_colours::dacColour;
 using namespace intro::layout;
 
 constexpr int kW = 320, kH = 200;
@@ -41,14 +43,6 @@ int distance(uint32_t a, uint32_t b) {
     return d;
 }
 
-uint32_t dacColour(const intro::IntroImage& image, unsigned entry) {
-    const auto level = [&](size_t c) {
-        const uint32_t v = image.u8(kPicturePalette + 3 * entry + c);
-        return v << 2 | v >> 4;
-    };
-    return level(0) << 16 | level(1) << 8 | level(2);
-}
-
 TEST_F(IntroplayTest, ANewAuthorsPhotoIntroWorksTheFirstTime) {
     ASSERT_EQ(shell(std::string(kIntrobuild) + "new myintro").status, 0);
     const fs::path project = dir_ / "myintro";
@@ -67,10 +61,16 @@ TEST_F(IntroplayTest, ANewAuthorsPhotoIntroWorksTheFirstTime) {
     const Result built =
         shell(std::string("cd myintro && ") + kIntrobuild + "build manifest.toml -o ../photo.img");
     ASSERT_EQ(built.status, 0) << built.err;
-    EXPECT_EQ(
-        built.err,
-        "photo.jpg: note: the picture is 2560 x 1600, the screen 320 x 200: its middle 2133 x 1600 "
-        "fills the 4:3 screen (fit = \"crop\"; \"pad\" shows it whole)\n");
+    const std::vector<std::string> notes = lines(built.err);
+    ASSERT_EQ(notes.size(), 2u) << built.err;
+    EXPECT_EQ(notes[0],
+              "photo.jpg: note: the picture is 2560 x 1600, the screen 320 x 200: its middle 2133 x 1600 "
+              "fills the 4:3 screen (fit = \"crop\"; \"pad\" shows it whole)");
+    EXPECT_TRUE(notes[1].starts_with("manifest.toml: line 21, column 1: note: cycling slot 0 turns a ramp of 8 "
+                                     "entries (245 to 252) over "))
+        << notes[1];
+    EXPECT_TRUE(notes[1].ends_with(" pixels of photo.jpg; 206 entries are left for the rest of the picture"))
+        << notes[1];
     const std::vector<std::string> out = lines(built.out);
     ASSERT_EQ(out.size(), 1u) << built.out;
     EXPECT_TRUE(out[0].starts_with("../photo.img: palette ")) << out[0];
@@ -79,13 +79,20 @@ TEST_F(IntroplayTest, ANewAuthorsPhotoIntroWorksTheFirstTime) {
               std::string::npos)
         << out[0];
 
-    // No photo pixel uses an entry the effects use: entry 0, the starter
-    // script's text colours (14 to 54) or slot 0's cycling range.
+    // No photo pixel uses an entry the text or the wipes use: entry 0, the
+    // starter script's text colours (14 to 54). Slot 0's range is the ramp
+    // of the photo's brightest pixels.
     const intro::IntroImage image = host::loadImageFile(path("photo.img"));
     std::set<unsigned> used;
+    const auto ramped = [&](int x, int y) {
+        const unsigned e = image.u8(kPicturePixels + size_t(y) * kW + size_t(x));
+        return e >= 245 && e <= 252;
+    };
     for (size_t p = 0; p < size_t{kW} * kH; ++p) used.insert(image.u8(kPicturePixels + p));
     for (unsigned e = 14; e <= 54; ++e) EXPECT_EQ(used.count(e), 0u) << e;
-    for (unsigned e = 245; e <= 252; ++e) EXPECT_EQ(used.count(e), 0u) << e;
+    int rampEntries = 0;
+    for (unsigned e = 245; e <= 252; ++e) rampEntries += int(used.count(e));
+    EXPECT_GE(rampEntries, 4);
     EXPECT_EQ(used.count(0), 0u);
     EXPECT_EQ(dacColour(image, 0), 0u);
 
@@ -103,22 +110,27 @@ TEST_F(IntroplayTest, ANewAuthorsPhotoIntroWorksTheFirstTime) {
     // 4:3 of the photo at its place, the screen's pixels 1.2 times as tall as
     // wide. The band (rows 80 to 113) is left to the text.
     const intro::IntroImage builtIn = intro::makeDefaultImage();
-    long error = 0, judged = 0;
+    long error = 0, judged = 0, shimmering = 0;
     for (int y = 0; y < kH; ++y) {
         if (y >= 80 && y < 114) continue;
         for (int x = 0; x < kW; ++x) {
+            if (ramped(x, y)) {
+                shimmering += a.pixels[size_t(y) * kW + x] != b.pixels[size_t(y) * kW + x];
+                continue;
+            }
             const double px =
                 (kPhotoW - kPhotoH * 4.0 / 3.0) / 2 + (x + 0.5) * (kPhotoH * 4.0 / 3.0) / kW;
             const double py = (y + 0.5) * double(kPhotoH) / kH;
             error += distance(a.pixels[size_t(y) * kW + x],
                               rgbOf(photo, kPhotoW, size_t(px), size_t(py)));
             ++judged;
-            // Nothing outside the band changes while the cycling turns.
+            // Nothing else outside the band changes while the cycling turns.
             ASSERT_EQ(a.pixels[size_t(y) * kW + x], b.pixels[size_t(y) * kW + x]) << x << "," << y;
         }
     }
     EXPECT_LT(double(error) / double(judged),
               3 * 14.0);  // mean error per pixel, three levels of 0-255
+    EXPECT_GT(shimmering, 500);
 
     // The starter text scrolls in its own gold gradient: band row k + 1 in
     // entry 16 + k, whose colour no photo pixel shares.

@@ -1,5 +1,5 @@
-// Pictures made by the tests: colours painted pixel by pixel, and JPEG files
-// of them, written by stb_image_write.
+// Pictures made by the tests: colours painted pixel by pixel, and JPEG and
+// PNG files of them, written by stb_image_write.
 #pragma once
 
 #include <stb_image_write.h>
@@ -37,6 +37,17 @@ inline std::vector<uint8_t> jpeg(const std::vector<uint8_t>& rgb, size_t w, size
             o->insert(o->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
         },
         &out, static_cast<int>(w), static_cast<int>(h), 3, rgb.data(), quality);
+    return out;
+}
+
+inline std::vector<uint8_t> png(const std::vector<uint8_t>& rgb, size_t w, size_t h) {
+    std::vector<uint8_t> out;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* o = static_cast<std::vector<uint8_t>*>(context);
+            o->insert(o->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &out, static_cast<int>(w), static_cast<int>(h), 3, rgb.data(), static_cast<int>(3 * w));
     return out;
 }
 

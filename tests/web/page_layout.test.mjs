@@ -30,8 +30,8 @@ test("the picture is placed as in the window, in device pixels", async () => {
     await page.waitForFunction(() => introplayer.pictureBox() !== null);
     const what = `${viewport.join(" x ")} at ${ratio}`;
     assert.deepEqual(await page.evaluate(() => introplayer.pictureBox()), picture, what);
-    // The canvas covers the picture and holds the 720 x 400 DOS screen blown
-    // up by whole numbers, to the next size at or above the picture's.
+    // The canvas covers the picture and holds the 320 x 200 poster blown up
+    // by whole numbers, to the next size at or above the picture's.
     const canvas = await page.evaluate(() => {
       const c = document.getElementById("screen");
       const box = c.getBoundingClientRect();
@@ -40,7 +40,7 @@ test("the picture is placed as in the window, in device pixels", async () => {
     });
     const { backing, ...box } = canvas;
     assert.deepEqual(box, picture, what);
-    assert.deepEqual(backing, [720 * Math.ceil(picture.width / 720), 400 * Math.ceil(picture.height / 400)], what);
+    assert.deepEqual(backing, [320 * Math.ceil(picture.width / 320), 200 * Math.ceil(picture.height / 200)], what);
     await context.close();
   }
 });

@@ -4,10 +4,11 @@
 // disk or from a web server, it asks for nothing more.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import {
   sharedBrowser, openPage, fileUrl, introplay, makePage, readPng, readWav, serve,
-  testModeResults, pixelsDiffering, showcaseImage, playerPage, showcaseBanner,
+  testModeResults, pixelsDiffering, showcaseImage, playerPage, showcaseBanner, waitForState,
 } from "./support.mjs";
 
 const shared = sharedBrowser();
@@ -72,4 +73,33 @@ test("the player page plays the built-in intro as introplay does", async () => {
   assertSameRun(await testModeResults(page), native, moments);
   assert.deepEqual(problems, []);
   await context.close();
+});
+
+// The poster the page shows before the first gesture is the native player's
+// picture at the moment the page says, and the refresh before it was still
+// the opening: for the showcase (a wipe), the built-in intro (a wipe from
+// the middle) and the built-in intro opened by the fade-in.
+test("the poster is introplay's first complete picture after the opening", async () => {
+  const builtIn = join(shared.temp.dir, "builtin.img");
+  introplay("--write-image", builtIn);
+  const fadeIn = readFileSync(builtIn);
+  fadeIn[24995] = 9;  // showTransition: the fade-in
+  writeFileSync(join(shared.temp.dir, "fade.img"), fadeIn);
+  for (const image of [showcaseImage, builtIn, join(shared.temp.dir, "fade.img")]) {
+    const file = makePage(image, join(shared.temp.dir, "poster.html"));
+    const { context, page, problems } = await openPage(shared.browser, fileUrl(file));
+    await waitForState(page, ["waiting"]);
+    const shown = await page.evaluate(() => introplayer.shownPicture());
+    const poster = await page.evaluate(() => JSON.parse(document.getElementById("intro-config").textContent).poster);
+    const moment = { width: shown.width, height: shown.height, rgba: Buffer.from(shown.rgba, "base64") };
+    const at = (ns) => (ns / 1e9).toFixed(9);
+    const pngs = ["now", "before"].map((n) => join(shared.temp.dir, `poster_${n}.png`));
+    introplay(image, "--headless", "--until", at(poster.ns + 1e9), "--screenshot", `${at(poster.ns)}:${pngs[0]}`,
+              "--screenshot", `${at(poster.ns - 1)}:${pngs[1]}`);
+    assert.equal(pixelsDiffering(moment, readPng(pngs[0])), 0, `${image}: the poster at ${at(poster.ns)} s`);
+    assert.ok(pixelsDiffering(moment, readPng(pngs[1])) > 0, `${image}: the refresh before the poster shows it already`);
+    assert.equal(await page.evaluate(() => document.documentElement.classList.contains("poster")), true);
+    assert.deepEqual(problems, []);
+    await context.close();
+  }
 });

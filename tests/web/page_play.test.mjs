@@ -1,5 +1,5 @@
-// The page as a person uses it: the DOS screen and one line of invitation
-// before the first gesture, which starts the intro and its sound without
+// The page as a person uses it: the intro's poster and one line of
+// invitation before the first gesture, which starts the intro and its sound without
 // reaching it; every key a BIOS keystroke; a key ends the intro through its
 // exit transition to the banner; a click or key plays it again; a tap is a
 // Space on a touch screen; a hidden tab pauses and carries on without
@@ -37,10 +37,12 @@ async function playing() {
   return opened;
 }
 
-test("before the first gesture: the DOS screen, one line of invitation, nothing running", async () => {
+test("before the first gesture: the poster, one line of invitation, nothing running", async () => {
   const { context, page, problems, others } = await openPage(shared.browser, fileUrl(shared.pageFile));
   assert.equal(await waitForState(page, ["waiting"]), "waiting");
   assert.equal(await page.textContent("#hint"), "Click or press a key to start");
+  assert.equal(await page.evaluate(() => document.documentElement.classList.contains("poster")), true);
+  // The run stands at its start, on the DOS screen, until the gesture.
   assert.equal(await player(page, () => introplayer.textRow(2)), "C:\\INTROS>INTROPLAY");
   await seconds(400);
   assert.equal(await player(page, () => introplayer.reachedSeconds()), 0);
@@ -121,13 +123,17 @@ test("a key ends the intro through its exit transition; the banner shows; a clic
   await context.close();
 });
 
-test("on a touch screen a tap starts the intro and the next tap is a Space", async () => {
+test("on a touch screen a tap starts the intro, the next shows the bar, and one while it shows is a Space", async () => {
   const { context, page } = await openPage(shared.browser, fileUrl(shared.pageFile), { hasTouch: true, isMobile: true });
   await waitForState(page, ["waiting"]);
   assert.equal(await page.textContent("#hint"), "Tap to start");
   await page.touchscreen.tap(300, 300);
   await waitForState(page, ["playing"]);
+  await page.waitForFunction(() => !document.documentElement.classList.contains("bar-shown"));
   await seconds(800);
+  assert.equal(await player(page, () => introplayer.lastKeystroke()), -1);
+  await page.touchscreen.tap(300, 300);
+  await page.waitForFunction(() => document.documentElement.classList.contains("bar-shown"));
   assert.equal(await player(page, () => introplayer.lastKeystroke()), -1);
   await page.touchscreen.tap(300, 300);
   assert.equal(await player(page, () => introplayer.lastKeystroke()), 0x3920);

@@ -7,12 +7,13 @@ import { join } from "node:path";
 import { runInNewContext } from "node:vm";
 import { sourceDir } from "./support.mjs";
 
-function load(names, exported) {
+function load(names, exported, globals = {}) {
   const code = names.map((n) => readFileSync(join(sourceDir, "src/host/web/page", n), "utf8")).join("\n");
-  return runInNewContext(`${code}\n({ ${exported.join(", ")} })`, {});
+  return runInNewContext(`${code}\n({ ${exported.join(", ")} })`, globals);
 }
 const { Pacer } = load(["pacer.js"], ["Pacer"]);
 const { HID_USAGE, keyModifiers } = load(["keys.js"], ["HID_USAGE", "keyModifiers"]);
+const { imageOfFile, crc32 } = load(["image_of_file.js"], ["imageOfFile", "crc32"], { DataView, Uint8Array, String });
 
 // A run that reaches every target it is given.
 function drive(pacer, frames) {
@@ -80,4 +81,69 @@ test("the key table gives each key its USB HID usage, the numbers of SDL's scanc
   assert.equal(keyModifiers(event({})), 0);
   assert.equal(keyModifiers(event({ shiftKey: true, ctrlKey: true, altKey: true })), 0x0141);
   assert.equal(keyModifiers(event({ getModifierState: state(["NumLock", "CapsLock"]) })), 0x3000);
+});
+
+// A file as the page gets it: only the parts it slices are ever read.
+function fakeFile(name, bytes) {
+  const reads = [];
+  const file = {
+    name,
+    size: bytes.length,
+    slice: (from, to) => ({
+      arrayBuffer: async () => {
+        reads.push([from, to]);
+        return bytes.slice(from, to).buffer;
+      },
+    }),
+  };
+  return { file, reads };
+}
+
+test("a dropped file: an image, a standalone player's image, or one line told from its size and trailer", async () => {
+  assert.equal(crc32(new TextEncoder().encode("123456789")), 0xcbf43926);
+  const image = new Uint8Array(128538).map((_, i) => i * 7);
+  const program = new Uint8Array(5000).fill(0x90);
+  const trailer = (start, size, crc, end) => {
+    const t = new Uint8Array(24);
+    t.set(new TextEncoder().encode(start), 0);
+    new DataView(t.buffer).setUint32(8, size, true);
+    new DataView(t.buffer).setUint32(12, crc, true);
+    t.set(new TextEncoder().encode(end), 16);
+    return t;
+  };
+  const joined = (...parts) => {
+    const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+    let at = 0;
+    for (const p of parts) out.set(p, (at += p.length) - p.length);
+    return out;
+  };
+  const crc = crc32(image);
+  const hex = (v) => (v >>> 0).toString(16).padStart(8, "0");
+  const standalone = (...t) => joined(program, image, trailer(...t));
+  const cases = [
+    ["intro.img", image, null],
+    ["player", standalone("INTROIMG", 128538, crc, "INTROEND"), null],
+    ["notes.txt", new Uint8Array(19), "notes.txt: not an image (19 bytes, an image has 128538)"],
+    ["program", joined(program, image), "program: not an image (133538 bytes, an image has 128538)"],
+    ["a", standalone("INTROIMX", 128538, crc, "INTROEND"), "a: damaged appended image: the trailer's start magic is wrong"],
+    ["b", standalone("INTROIMG", 128538, crc, "INTROENX"), "b: damaged appended image: the trailer's end magic is wrong"],
+    ["c", standalone("INTROIMG", 128537, crc, "INTROEND"), "c: damaged appended image: its size is 128537 bytes, an image has 128538"],
+    ["d", standalone("INTROIMG", 128538, crc ^ 1, "INTROEND"),
+      `d: damaged appended image: its checksum is ${hex(crc ^ 1)}, the image's bytes give ${hex(crc)}`],
+    ["e", joined(new Uint8Array(10), trailer("INTROIMG", 128538, crc, "INTROEND")),
+      "e: damaged appended image: its size of 128538 bytes is more than the file holds"],
+  ];
+  for (const [name, bytes, error] of cases) {
+    const { file, reads } = fakeFile(name, bytes);
+    const result = await imageOfFile(file);
+    if (error) {
+      assert.equal(result.error, error, name);
+      // Only a checksum needs the image's bytes to be told wrong.
+      const readMost = Math.max(0, ...reads.map(([from, to]) => to - from));
+      assert.ok(readMost <= (name === "d" ? 128538 : 24), `${name}: ${JSON.stringify(reads)} read before the refusal`);
+    } else {
+      assert.equal(result.error, undefined, name);
+      assert.deepEqual(Array.from(result.bytes), Array.from(image), name);
+    }
+  }
 });

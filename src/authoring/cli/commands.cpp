@@ -139,7 +139,9 @@ int html(const CommandContext& c) {
     host::checkOutputPaths({{"the image", file}}, {{"-o", *a.output}});
     const IntroImage image = host::loadImageFile(file);
     host::web::writePage(
-        image, {a.title.value_or(file.stem().string()), file.filename().string(), a.openFiles},
+        image,
+        {a.title.value_or(file.stem().string()), file.filename().string(), a.openFiles,
+         a.description.value_or("")},
         *a.output);
     if (a.verbose) out << "wrote " << *a.output << "\n";
     return 0;

@@ -50,15 +50,16 @@ Manifest readManifestFile(const fs::path& file, bool allowOutside) {
         if (const auto other = notAManifestFile(file)) throw ProjectError(file.string() + ": " + *other);
         throw ProjectError(e.what());
     }
-    Manifest m;
-    try {
-        m = parseManifest(std::string(bytes.begin(), bytes.end()), file.parent_path().string());
-    } catch (const InputError& e) {
-        if (const auto other = notAManifest(bytes, bytes.size(), file.string()))
-            throw ProjectError(file.string() + ": " + *other);
-        throw ProjectError(file.string() + ": " + e.what());
-    }
-    m.file = file.string();
+    Manifest m = [&] {
+        try {
+            return readManifest(std::string(bytes.begin(), bytes.end()), file.string(),
+                                file.parent_path().string());
+        } catch (const ProjectError&) {
+            if (const auto other = notAManifest(bytes, bytes.size(), file.string()))
+                throw ProjectError(file.string() + ": " + *other);
+            throw;
+        }
+    }();
     if (!allowOutside) confineProjectInputs(m);
     return m;
 }

@@ -91,6 +91,10 @@ void declare(host::cli::Command& introbuild, IntrobuildArgs& a) {
         .argument("IMAGE", "the image file to carry", a.positional)
         .required("-o,--output", "PAGE", "the HTML file to write", a.output)
         .option("--title", "TEXT", "the page's title (the image's file name unless given)", a.title)
+        .option("--description", "TEXT",
+                "the page's description, which link previews show (one made from the title unless "
+                "given)",
+                a.description)
         .flag("--open-files", a.openFiles,
               "the page also plays image files dropped on it or chosen with its button")
         .flag("-v,--verbose", a.verbose, kVerbose)

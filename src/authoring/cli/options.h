@@ -17,6 +17,7 @@ struct IntrobuildArgs {
     std::optional<std::string> output;    // -o
     std::optional<std::string> player;    // standalone --player
     std::optional<std::string> title;     // html --title
+    std::optional<std::string> description;  // html --description
     std::optional<std::string> wav;       // song --wav
     std::optional<std::string> html;      // colours --html
     std::optional<std::string> png;       // colours --png

@@ -5,9 +5,9 @@
 
 #include "authoring/cli/input_files.h"
 #include "authoring/project/build.h"
-#include "host/cli/front_ends.h"
-#include "host/files/atomic_output.h"
 #include "host/run/run_options.h"
+#include "host/files/atomic_output.h"
+#include "host/cli/front_ends.h"
 #include "host/run/text_screen.h"
 
 namespace intro::authoring {

@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "authoring/picture/fit.h"
+#include "authoring/picture/ramps.h"
 #include "image/intro_image.h"
 
 namespace intro::authoring {
@@ -35,6 +37,23 @@ struct ReservedRange {
     std::vector<Rgb8> colours;
 };
 
+// A colour range a picture file carries for cycling (a pixel-art editor's
+// CRNG or CCRT chunk), as a cycling slot takes it.
+struct PictureCycle {
+    uint8_t first = 0, last = 0;  // first below last
+    uint8_t delay = 1;            // frames between steps
+    uint8_t direction = 0;        // 0 up, 1 down, 2 off
+    friend bool operator==(const PictureCycle&, const PictureCycle&) = default;
+};
+
+// Rows of the screen blended toward a colour before the picture is reduced
+// (the band's backdrop): each level becomes level + amount (colour - level).
+struct RowTint {
+    size_t firstRow = 0, endRow = 0;  // screen rows first up to end
+    float amount = 0;                 // 0 leaves them, 1 paints them the colour
+    Rgb8 colour;
+};
+
 struct PictureOptions {
     // Error diffusion when the quantiser maps pixels to its palette: 0 none,
     // 1 full (libimagequant's own scale); values outside are clamped.
@@ -42,6 +61,10 @@ struct PictureOptions {
     std::vector<ReservedRange> reserved;
     PictureFit fit = PictureFit::Crop;
     std::vector<ReservedRange> excluded;
+    // Ramps of their own for pixels a cycling slot animates; they apply to
+    // a picture that is reduced (an indexed one keeps its palette).
+    std::vector<PictureRamp> ramps;
+    std::optional<RowTint> tint;
 };
 
 // The palette of a PictureBlock as 8-bit levels, and its pixels.

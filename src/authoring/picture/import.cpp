@@ -12,12 +12,13 @@
 #include "authoring/picture/indexed.h"
 #include "authoring/picture/jpeg_scans.h"
 #include "authoring/picture/quantise.h"
+#include "authoring/picture/tint.h"
 
 namespace intro::authoring {
 
 namespace {
 
-enum class Format { Png, Jpeg, Bmp, Gif };
+enum class Format { Png, Jpeg, Bmp, Gif, Ilbm };
 
 Format formatOf(std::span<const uint8_t> f) {
     static constexpr uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -27,7 +28,8 @@ Format formatOf(std::span<const uint8_t> f) {
     if (f.size() >= 6 &&
         (std::memcmp(f.data(), "GIF87a", 6) == 0 || std::memcmp(f.data(), "GIF89a", 6) == 0))
         return Format::Gif;
-    throw InputError("", "not a PNG, JPEG, BMP or GIF picture");
+    if (f.size() >= 4 && std::memcmp(f.data(), "FORM", 4) == 0) return Format::Ilbm;
+    throw InputError("", "not a PNG, JPEG, BMP, GIF or ILBM picture");
 }
 
 void storePalette(PictureBlock& block, std::span<const Rgb8> colours) {
@@ -106,10 +108,11 @@ ImportedPicture quantised(std::span<const uint8_t> pixels, size_t width, size_t 
         std::vector<uint8_t> rgb(3 * width * height);
         for (size_t p = 0; p < width * height; ++p)
             std::memcpy(&rgb[3 * p], &pixels[channels * p], 3);
+        if (options.tint) tintRows(rgb, *options.tint);
         q = quantisePicture(rgb, width * height, options);
     } else {
-        const FittedPicture fitted =
-            fitPicture(pixels, width, height, channels, orientation, options.fit);
+        FittedPicture fitted = fitPicture(pixels, width, height, channels, orientation, options.fit);
+        if (options.tint) tintRows(fitted.rgb, *options.tint);
         // Scaling blends colours, so no pixel of a fitted picture is exactly
         // a reserved colour by design: reserved entries are only held.
         PictureOptions held = options;
@@ -128,6 +131,8 @@ ImportedPicture quantised(std::span<const uint8_t> pixels, size_t width, size_t 
     }
     storePalette(out.block, q.palette);
     storePixels(out.block, q.indices);
+    out.ramps = std::move(q.ramps);
+    out.entriesLeft = q.entriesLeft;
     return out;
 }
 
@@ -159,6 +164,7 @@ DecodedPicture decodePicture(std::span<const uint8_t> file) {
     if (format == Format::Png) out.indexed = readIndexedPng(file);
     if (format == Format::Bmp) out.indexed = readIndexedBmp(file);
     if (format == Format::Gif) out.indexed = readGif(file);
+    if (format == Format::Ilbm) out.indexed = readIlbm(file);
     if (out.indexed) {
         out.width = out.indexed->width;
         out.height = out.indexed->height;
@@ -173,11 +179,16 @@ DecodedPicture decodePicture(std::span<const uint8_t> file) {
 ImportedPicture importPicture(const DecodedPicture& picture, const PictureOptions& options) {
     ImportedPicture out;
     if (const std::optional<IndexedPicture>& indexed = picture.indexed) {
+        requirePictureLimits(indexed->width, indexed->height);
+        if (indexed->indices.size() != indexed->width * indexed->height || indexed->palette.size() > 256)
+            throw InputError("", "the picture's indices do not fill " + std::to_string(indexed->width) + " x " +
+                                     std::to_string(indexed->height) + " or its palette holds more than 256 colours");
         if (indexed->width == kPictureWidth && indexed->height == kPictureHeight) {
             out.indexed = true;
             out.width = indexed->width;
             out.height = indexed->height;
             out.warnings = indexed->warnings;
+            out.cycles = indexed->cycles;
             storePalette(out.block, indexed->palette);
             storePixels(out.block, indexed->indices);
         } else {
@@ -185,7 +196,9 @@ ImportedPicture importPicture(const DecodedPicture& picture, const PictureOption
             out = quantised(rgb, indexed->width, indexed->height, 3, 1, options);
             out.warnings.insert(out.warnings.begin(), indexed->warnings.begin(),
                                 indexed->warnings.end());
-            out.warnings.back() += "; its own palette is kept only at 320 x 200";
+            out.warnings.back() += indexed->cycles.empty() ? "; its own palette is kept only at 320 x 200"
+                                                           : "; its own palette and its colour ranges are kept "
+                                                             "only at 320 x 200";
         }
     } else {
         requirePictureLimits(picture.width, picture.height);

@@ -61,11 +61,17 @@ struct ImportedPicture {
     // One line each: how a picture of another size was fitted, a GIF's
     // missing colour table.
     std::vector<std::string> warnings;
+    // For a reduced picture: what each ramp took, and the entries left for
+    // the rest of it.
+    std::vector<RampUse> ramps;
+    size_t entriesLeft = 0;
+    // The colour ranges of a picture that keeps its palette (an ILBM's).
+    std::vector<PictureCycle> cycles;
 };
 
 // The contents of a file's bytes. Throws InputError (no file name: the
-// caller puts it in front) for a file it cannot use: not a PNG, JPEG, BMP or
-// GIF, damaged or truncated, past the size limits.
+// caller puts it in front) for a file it cannot use: not a PNG, JPEG, BMP,
+// GIF or ILBM, damaged or truncated, past the size limits.
 DecodedPicture decodePicture(std::span<const uint8_t> file);
 
 // The intro's picture from decoded contents. Throws InputError for pixels

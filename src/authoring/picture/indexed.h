@@ -18,6 +18,7 @@ struct IndexedPicture {
     std::vector<Rgb8> palette;     // at most 256 entries
     std::vector<uint8_t> indices;  // width x height, top row first
     std::vector<std::string> warnings;
+    std::vector<PictureCycle> cycles = {};  // its colour ranges, in the file's order
 };
 
 // Throws InputError for a picture past kMaxPictureSide or kMaxPicturePixels
@@ -33,6 +34,9 @@ bool withinPictureLimits(uint64_t width, uint64_t height);
 std::optional<IndexedPicture> readIndexedPng(std::span<const uint8_t> file);
 std::optional<IndexedPicture> readIndexedBmp(std::span<const uint8_t> file);
 IndexedPicture readGif(std::span<const uint8_t> file);
+// An IFF picture (FORM ILBM, planar, or FORM PBM, chunky), uncompressed or
+// ByteRun1, with its CRNG and CCRT colour ranges (ilbm_read.cpp).
+IndexedPicture readIlbm(std::span<const uint8_t> file);
 
 // The 10 header bytes a PNG written by extract carries when they were not
 // zero (a private chunk "prHd"); nothing when it has none.

@@ -18,11 +18,17 @@ struct QuantisedPicture {
     std::array<Rgb8, 256> palette{};  // 8-bit levels; their top six bits are what the VGA shows
     std::vector<uint8_t> indices;     // one a pixel
     size_t quantiserPeakBytes = 0;    // the most libimagequant held at once (0: not needed)
+    std::vector<RampUse> ramps;       // what each of the options' ramps took
+    size_t entriesLeft = 0;           // entries for the pixels no ramp took
 };
 
 // `rgb`: three bytes a pixel, `pixelCount` pixels. `bars`, when given, one
 // byte a pixel: those not 0 take entry 0 as they are (the bars of "pad").
-// Throws InputError for held ranges that overlap or pass entry 255, or that
+// A ramp's pixels (picture_ramps.h) are reduced into its entries alone,
+// ordered along it, and the rest of the picture into the entries neither
+// held nor a ramp's; each with the same dithering, no error diffusing from
+// one to the other. A ramp that takes no pixel leaves its entries to the
+// rest. Throws InputError for held ranges that overlap or pass entry 255, or that
 // leave fewer than two entries for the picture's other colours.
 //
 // Memory stays within a few megabytes whatever the colours, and always

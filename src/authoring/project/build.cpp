@@ -6,11 +6,14 @@
 #include "authoring/common/input_error.h"
 #include "authoring/font/custom_font.h"
 #include "authoring/project/budget.h"
+#include "authoring/project/band_backdrop.h"
 #include "authoring/project/colour_safety.h"
 #include "authoring/project/colour_use.h"
+#include "authoring/project/cycle_ramps.h"
 #include "authoring/project/file_kind.h"
 #include "authoring/project/inputs.h"
 #include "authoring/project/picture.h"
+#include "authoring/project/picture_cycles.h"
 #include "authoring/project/settings.h"
 #include "authoring/script/cp437_stand_ins.h"
 #include "authoring/script/lint.h"
@@ -74,6 +77,16 @@ NoteList convertSong(const Manifest& m, std::span<const uint8_t> bytes, std::vec
 }
 
 namespace {
+
+// Runs a conversion, naming what it converts in any error.
+template <class Work>
+void convert(const std::string& name, Work&& work) {
+    try {
+        work();
+    } catch (const InputError& e) {
+        throw ProjectError(name + ": " + e.what());
+    }
+}
 
 // Runs one input's conversion, naming the manifest's key and the file in
 // any error.
@@ -162,11 +175,11 @@ std::string keyOfField(const std::string& field) {
 
 // A broken limit of the image as the manifest says it: "band.y = 300,
 // allowed 1-165", "cycle.2 first and last = 7, ...".
-std::string findingText(const LimitViolation& v, const std::string& key) {
-    std::string text = inManifestTerms(v.message());
-    if (key.starts_with("cycle.") && text.starts_with("CycleTable slot "))
-        text.replace(0, text.find(' ', 16), key);
-    return text;
+std::string findingText(LimitViolation v, const std::string& key) {
+    if (settingOfField(v.field)) v.field = key;
+    else if (key.starts_with("cycle.")) v.field.replace(0, v.field.find(' ', 16), key);
+    v.allowed = inManifestTerms(v.allowed);
+    return v.message();
 }
 
 void putPatch(const Patch& p, IntroImage& image) {
@@ -199,16 +212,34 @@ BuildResult buildProject(const Manifest& m, const InputSource& inputs, const std
 
     // The picture last of the inputs, so that it keeps clear of the entries
     // the script and the cycling use.
+    std::vector<CycleRamp> ramps;
+    convert(manifestName, [&] { ramps = placeCycleRamps(m, manifestName, image, result.notes); });
     const std::vector<ColourUse> uses = effectColours(image);
     const EntrySet effects = effectEntries(m, uses);
+    EntrySet cycledOnPurpose = rampEntries(ramps);
+    const std::optional<RowTint> backdrop =
+        m.backdrop ? std::optional<RowTint>(backdropRows(*m.backdrop, image)) : std::nullopt;
+    bool keptPalette = true;
     if (m.picture) {
         const std::string& file = m.picture->file;
         const ProjectInput input = projectInput(m, file);
+        std::vector<PictureRamp> areas = pictureRamps(m, inputs, ramps);
+        ImportedPicture picture;
         convert(m, file, [&] {
-            const ImportedPicture picture = loadPicture(*m.picture, inputs.picture(m, input), m.palette,
-                                                        m.picture->autoReserve ? effects : EntrySet{}, image);
+            picture = loadPicture(*m.picture, inputs.picture(m, input), m.palette,
+                                  m.picture->autoReserve ? effects : EntrySet{}, image, std::move(areas), backdrop);
+            keptPalette = picture.indexed;
             for (const std::string& w : picture.warnings) result.notes.push_back(file + ": note: " + w);
         });
+        for (std::string& n : rampNotes(m, manifestName, ramps, picture, image)) result.notes.push_back(std::move(n));
+        cycledOnPurpose |= putPictureCycles(m, picture, uses, image, result.notes);
+    }
+    if (backdrop) {
+        if (keptPalette) tintKeptPicture(image, *backdrop, effects | cycledOnPurpose);
+        const auto place = m.places.find(m.places.count("band.backdrop") ? "band.backdrop" : "band.backdrop_colour");
+        result.notes.push_back(manifestName + (place == m.places.end() ? "" : ": " + place->second) + ": note: " +
+                               backdropNote(*m.backdrop, *backdrop,
+                                            m.picture ? m.picture->file : "the built-in picture"));
     }
     std::array<uint8_t, 768> ownPalette{};
     std::copy_n(image.bytes(kPicturePalette, 768).begin(), 768, ownPalette.begin());
@@ -254,7 +285,8 @@ BuildResult buildProject(const Manifest& m, const InputSource& inputs, const std
         return place == m.places.end() ? manifestName : manifestName + ": " + place->second;
     };
     names.picture = m.picture ? m.picture->file : "the built-in picture";
-    for (std::string& n : colourNotes(image, ownPalette, m, uses, names)) result.notes.push_back(std::move(n));
+    for (std::string& n : colourNotes(image, ownPalette, m, effectColours(image), names, cycledOnPurpose))
+        result.notes.push_back(std::move(n));
     result.budget = buildBudget(image, effects, m.fonts);
     return result;
 }

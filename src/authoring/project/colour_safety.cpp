@@ -24,7 +24,8 @@ EntrySet effectEntries(const Manifest& m, const std::vector<ColourUse>& uses) {
 
 std::vector<std::string> colourNotes(const IntroImage& image,
                                      const std::array<uint8_t, 768>& ownPalette, const Manifest& m,
-                                     const std::vector<ColourUse>& uses, const PlaceNames& names) {
+                                     const std::vector<ColourUse>& uses, const PlaceNames& names,
+                                     const EntrySet& cycledOnPurpose) {
     std::array<size_t, 256> count{};
     for (size_t p = 0; p < kPictureWidth * kPictureHeight; ++p)
         ++count[image.u8(kPicturePixels + p)];
@@ -35,6 +36,7 @@ std::vector<std::string> colourNotes(const IntroImage& image,
     } else {
         for (unsigned e = 245; e <= 252; ++e) shared.set(e);
     }
+    shared |= cycledOnPurpose;
     const auto pixelsIn = [&](const EntrySet& entries) {
         size_t n = 0;
         for (unsigned e = 0; e < 256; ++e)
@@ -43,9 +45,31 @@ std::vector<std::string> colourNotes(const IntroImage& image,
     };
     const std::string hint = " (list them in picture.reserved if that is meant)";
 
+    EntrySet shown;  // by a pixel or a text colour
+    for (unsigned e = 0; e < 256; ++e) shown.set(e, count[e] > 0);
+    for (const ColourUse& use : uses)
+        if (use.kind == ColourUse::Kind::Text) shown |= use.entries;
+
     std::vector<std::string> notes;
     for (const ColourUse& use : uses) {
         if (use.kind == ColourUse::Kind::SetByScript) continue;  // repainting is what Pc is for
+        const bool fromManifest = use.scriptOffset == ColourUse::kNoCommand;
+        if (use.kind == ColourUse::Kind::Cycling && (use.entries & shown).none() &&
+            !(fromManifest && kCycleDirection.get(image, use.slot) == 2)) {
+            const bool region = std::any_of(m.cycles.begin(), m.cycles.end(), [&](const CycleSetting& c) {
+                return c.slot == use.slot && c.region.given();
+            });
+            notes.push_back((fromManifest ? names.manifestKey("cycle." + std::to_string(use.slot))
+                                          : names.scriptCommand(use.scriptOffset)) +
+                            ": note: cycling slot " + std::to_string(use.slot) + " turns " +
+                            describeEntries(use.entries) + ", which no pixel of " + names.picture +
+                            " and no text colour uses: it shows nothing" +
+                            (region ? " (an indexed picture of 320 x 200 keeps its own palette: a region takes "
+                                      "no ramp there)"
+                                    : " (give it a region of the picture to animate: [[cycle]] region, mask, hue "
+                                      "or lightness)"));
+            continue;
+        }
         const size_t n = pixelsIn(use.entries);
         if (n == 0) continue;
         const std::string entries = describeEntries(use.entries);

@@ -8,7 +8,9 @@
 // - a text colour that is also a picture colour (the text takes it);
 // - a [palette] entry that changes a colour picture pixels use;
 // - entry 0 of a picture's own palette that is not black (it is the colour
-//   of the screen before the picture opens and of the exit wipes).
+//   of the screen before the picture opens and of the exit wipes);
+// - a cycling slot on whose entries no pixel and no text colour uses: it
+//   turns, and nothing shows it.
 // Entries the author lists in picture.reserved are shared on purpose and
 // not reported, nor are the built-in picture's running lights (245 to 252),
 // which its cycling slot 0 is made for.
@@ -40,9 +42,12 @@ struct PlaceNames {
 };
 
 // `image`: as built; `ownPalette`: the picture's own palette (6-bit levels)
-// before [palette] was laid over it.
+// before [palette] was laid over it; `cycledOnPurpose`: entries whose pixels
+// are meant to cycle (a region's ramp, a picture's own colour ranges),
+// shared as picture.reserved's are.
 std::vector<std::string> colourNotes(const IntroImage& image,
                                      const std::array<uint8_t, 768>& ownPalette, const Manifest& m,
-                                     const std::vector<ColourUse>& uses, const PlaceNames& names);
+                                     const std::vector<ColourUse>& uses, const PlaceNames& names,
+                                     const EntrySet& cycledOnPurpose = {});
 
 }  // namespace intro::authoring

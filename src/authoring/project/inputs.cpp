@@ -48,6 +48,8 @@ std::vector<ProjectInput> projectInputs(const Manifest& m) {
     for (const auto& [slot, file] : m.fonts)
         add("fonts.slot" + std::to_string(slot), file,
             isFontSheet(file) ? InputKind::FontSheet : InputKind::PsfFont);
+    for (const CycleSetting& c : m.cycles)
+        if (c.region.mask) add("cycle." + std::to_string(c.slot) + ".mask", *c.region.mask, InputKind::Picture);
     return inputs;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "authoring/common/input_error.h"
+#include "authoring/project/cycle_region_keys.h"
 #include "authoring/project/file_kind.h"
 #include "authoring/project/manifest_syntax.h"
 #include "authoring/project/palette_syntax.h"
@@ -271,7 +272,10 @@ void readCycles(Manifest& m, const toml::node& node) {
         throw InputError(placeOf(node), "'cycle' must be a list of tables ([[cycle]])");
     for (size_t i = 0; i < list->size(); ++i) {
         const std::string prefix = "cycle.";
-        const TableReader r(*list->get(i)->as_table(), prefix, {"slot", "first", "last", "delay", "direction"}, m);
+        const TableReader r(*list->get(i)->as_table(), prefix,
+                            {"slot", "first", "last", "delay", "direction", "region", "mask", "hue", "lightness",
+                             "colours", "order"},
+                            m);
         CycleSetting c;
         c.slot = r.number<unsigned>("slot", 15).value_or(static_cast<unsigned>(i));
         if (c.slot > 15) throw InputError(placeOf(*list->get(i)), "there are 16 cycling slots, 0 to 15");
@@ -280,6 +284,8 @@ void readCycles(Manifest& m, const toml::node& node) {
         c.delay = r.number<uint8_t>("delay", 255);
         c.direction = r.choice("direction", directionNames());
         m.places["cycle." + std::to_string(c.slot)] = placeOf(*list->get(i));
+        c.region = readCycleRegion(*list->get(i)->as_table(), m.directory);
+        if (r.get("mask")) m.places["cycle." + std::to_string(c.slot) + ".mask"] = placeOf(*r.get("mask"));
         m.cycles.push_back(c);
     }
 }
@@ -344,8 +350,9 @@ Manifest parseManifest(const std::string& text, const std::string& directory) {
     }
     if (const toml::node* n = top.get("cycle")) readCycles(m, *n);
     if (const toml::node* n = top.get("band")) {
-        const TableReader r(tableValue(*n, "band"), "band.", keysOf("band"), m);
+        const TableReader r(tableValue(*n, "band"), "band.", keysOf("band", {"backdrop", "backdrop_colour"}), m);
         readSettings(m, r, "band");
+        m.backdrop = readBackdrop(r.get("backdrop"), r.get("backdrop_colour"));
     }
     if (const toml::node* n = top.get("text")) {
         const TableReader r(tableValue(*n, "text"), "text.", keysOf("text", {"mask_colours"}), m);
@@ -369,6 +376,17 @@ Manifest parseManifest(const std::string& text, const std::string& directory) {
     if (const toml::node* n = top.get("palette")) readPalette(m, tableValue(*n, "palette"));
     if (const toml::node* n = top.get("song")) readSong(m, tableValue(*n, "song"));
     if (const toml::node* n = top.get("patch")) readPatches(m, *n);
+    return m;
+}
+
+Manifest readManifest(const std::string& text, const std::string& file, const std::string& directory) {
+    Manifest m;
+    try {
+        m = parseManifest(text, directory);
+    } catch (const InputError& e) {
+        throw ProjectError(file + ": " + e.what());
+    }
+    m.file = file;
     return m;
 }
 

@@ -4,25 +4,23 @@
 //
 //   script = "script.txt"                  # UTF-8 text
 //   banner = "Thanks for watching"         # up to 64 characters, code page 437
-//   [startup]
-//   entry_effect = "slide-left"            # or a number 0-3
-//   show_transition = "rows-outward"       # or 0-9
-//   exit_transition = "fade-out"           # or 0-10
+//   [startup]                              # and [band], [text]: the settings of
+//   entry_effect = "slide-left"            # one image field each (settings.h)
 //   [[cycle]]                              # one table per slot that changes
 //   slot = 0                               # 0-15; without it, its place in the list
 //   first = 245                            # and last, delay
 //   direction = "up"                       # "up", "down", "off" or a number
+//   region = [0, 120, 320, 200]            # or mask, hue, lightness: what it animates
+//                                          # in the picture (cycle_region.h)
 //   [band]
-//   y = 80                                 # and top, bottom, clip_left, clip_right
-//   motion = "still"                       # "down", "up", "still" or a number
+//   backdrop = 0.5                         # darkens the rows it can cover; and
+//                                          # backdrop_colour: tints them instead
 //   [text]
-//   speed = 4                              # pixels a frame: 2, 4 or 8
-//   font_slot = 0                          # and double_height = true/false
 //   mask_colours = [277]                   # up to eight; the rest stay 277 (none)
 //   [fonts]
 //   slot3 = "font.psf"                     # .psf or .png sheet, slots 3 to 6
 //   [picture]                              # or picture = "picture.png"
-//   file = "picture.png"                   # PNG, JPEG, BMP or GIF, any size
+//   file = "picture.png"                   # PNG, JPEG, BMP, GIF or ILBM, any size
 //   fit = "crop"                           # or "pad", "stretch": to the 4:3 screen
 //   dither = 1.0                           # 0 to 1 (or true, false); reduced pictures
 //   reserved = [[245, 252]]                # entries shared with the effects on purpose
@@ -59,6 +57,8 @@
 #include <vector>
 
 #include "authoring/picture/fit.h"
+#include "authoring/project/band_backdrop.h"
+#include "authoring/project/cycle_region.h"
 #include "authoring/song/midi.h"
 
 namespace intro::authoring {
@@ -66,6 +66,7 @@ namespace intro::authoring {
 struct CycleSetting {
     unsigned slot = 0;
     std::optional<uint8_t> first, last, delay, direction;
+    CycleRegion region;  // what it animates in the picture, if it says
 };
 
 struct PictureInput {
@@ -103,6 +104,7 @@ struct Manifest {
     // The settings of settings.h that the manifest gives, by key ("band.y").
     std::map<std::string, uint16_t, std::less<>> settings;
     std::vector<CycleSetting> cycles;
+    std::optional<Backdrop> backdrop;
     std::optional<std::vector<uint16_t>> maskColours;
     std::vector<Patch> patches;
 
@@ -114,6 +116,11 @@ struct Manifest {
 // Throws InputError with the line and column of what it cannot use.
 // `directory`: the folder the inputs' names are in ("" for none).
 Manifest parseManifest(const std::string& text, const std::string& directory);
+
+// The manifest `file` (its name in messages) holds `text`, its inputs
+// named in `directory`. Throws ProjectError naming the file, the line and
+// the column of what it cannot use.
+Manifest readManifest(const std::string& text, const std::string& file, const std::string& directory);
 
 // The known key closest to an unknown one, if one is close enough to be
 // what was meant.

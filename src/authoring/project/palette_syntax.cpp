@@ -150,6 +150,8 @@ std::vector<PaletteLevels> rangeColours(const toml::node& value, const std::stri
 
 }  // namespace
 
+PaletteLevels readColourValue(const toml::node& value, const std::string& what) { return colourOf(value, what); }
+
 PaletteTable readPaletteTable(const toml::table& table) {
     PaletteTable out;
     for (const auto& [key, value] : table) {

@@ -32,4 +32,7 @@ struct PaletteTable {
 // and for an entry that two keys give.
 PaletteTable readPaletteTable(const toml::table& table);
 
+// One colour in any of the forms above; `what` names the key in messages.
+PaletteLevels readColourValue(const toml::node& value, const std::string& what);
+
 }  // namespace intro::authoring

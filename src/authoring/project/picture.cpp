@@ -22,7 +22,8 @@ PictureBlock blockOf(const IntroImage& image) {
 
 ImportedPicture loadPicture(const PictureInput& input, const DecodedPicture& decoded,
                             const std::map<uint8_t, std::array<uint8_t, 3>>& palette,
-                            const EntrySet& held, IntroImage& image) {
+                            const EntrySet& held, IntroImage& image,
+                            std::vector<PictureRamp> ramps, std::optional<RowTint> tint) {
     PictureOptions options;
     options.dithering = input.dither;
     options.fit = input.fit;
@@ -49,8 +50,13 @@ ImportedPicture loadPicture(const PictureInput& input, const DecodedPicture& dec
     EntrySet reserved;  // the author's ranges may overlap
     for (const auto& [first, last] : input.reserved)
         for (unsigned entry = first; entry <= last; ++entry) reserved.set(entry);
-    options.reserved = runsOf(reserved);
-    options.excluded = runsOf(held & ~reserved);
+    EntrySet ramped;
+    for (const PictureRamp& ramp : ramps)
+        for (unsigned entry = ramp.first; entry < ramp.first + ramp.count && entry < 256; ++entry) ramped.set(entry);
+    options.reserved = runsOf(reserved & ~ramped);
+    options.excluded = runsOf(held & ~reserved & ~ramped);
+    options.ramps = std::move(ramps);
+    options.tint = tint;
     ImportedPicture picture = importPicture(decoded, options);
     std::copy(picture.block.begin(), picture.block.end(), image.bytes(kPictureBlockStart, kPictureBlockSize).begin());
     return picture;

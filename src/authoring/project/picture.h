@@ -21,10 +21,13 @@ namespace intro::authoring {
 // pixels), holds the colour the manifest's [palette] gives it, or else the
 // one the image's palette holds there already (the built-in palette's
 // cycling colours, say); entry 0 held is black unless [palette] says
-// otherwise. Throws InputError with the reason; the caller names the file.
+// otherwise. The entries of `ramps` are the ramps' own, held or reserved or
+// not; `tint` blends rows of a picture that is reduced before it is. Throws
+// InputError with the reason; the caller names the file.
 ImportedPicture loadPicture(const PictureInput& input, const DecodedPicture& picture,
                             const std::map<uint8_t, std::array<uint8_t, 3>>& palette,
-                            const EntrySet& held, IntroImage& image);
+                            const EntrySet& held, IntroImage& image,
+                            std::vector<PictureRamp> ramps = {}, std::optional<RowTint> tint = {});
 
 std::vector<uint8_t> pictureToPng(const IntroImage& image);
 

@@ -1,5 +1,6 @@
 #include "authoring/project/settings.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "authoring/project/manifest.h"
@@ -75,6 +76,9 @@ const Setting* settingOfField(std::string_view field) {
 std::string inManifestTerms(std::string text) {
     for (const Setting& s : kSettings) {
         const std::string_view name = s.field.name;
+        // A name of one word ("speed") may be a word of the text's own.
+        if (std::none_of(name.begin(), name.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); }))
+            continue;
         for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
             const auto letter = [&](size_t i) { return i < text.size() && std::isalnum(static_cast<unsigned char>(text[i])); };
             if ((at > 0 && letter(at - 1)) || letter(at + name.size())) {

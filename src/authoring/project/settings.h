@@ -67,9 +67,9 @@ std::span<const Setting> settings();
 // The setting of the image field the image check names, if one has it.
 const Setting* settingOfField(std::string_view field);
 
-// `text`, an image check's message, in the manifest's terms: each field
-// name a setting has becomes its key ("bandY = 300, allowed 1-165" is
-// "band.y = 300, allowed 1-165").
+// `text`, from an image check's message, in the manifest's terms: each
+// field name of two words or more that a setting has becomes its key
+// ("below clipRight (200)" is "below band.clip_right (200)").
 std::string inManifestTerms(std::string text);
 
 }  // namespace intro::authoring

@@ -249,7 +249,10 @@ private:
             }
         }
         if (name == "Tb") range(t[0], "bottom limit", 0, kMaxBottomLimit);
-        if (name == "Tv") range(t[0], "glyph offset", 0, 32 - std::min(32u, bandGlyphHeight()));
+        if (name == "Tv") {
+            constexpr unsigned kRows = kColourCellRows;
+            range(t[0], "glyph offset", 0, kRows - std::min(kRows, bandGlyphHeight()));
+        }
     }
 
     std::span<const uint8_t> s_;

@@ -1,9 +1,9 @@
 // Puts the web player together as one HTML file: the page, its style, its
 // script, the speaker's AudioWorklet (as a data: URL), emscripten's loader
-// and the WebAssembly (gzip, base64). The image and the page's title are
-// left as @INTRO_IMAGE@, @INTRO_CONFIG@ and @INTRO_TITLE@ for introbuild to
-// fill in. With --cpp, also writes that template as a C++ source for
-// introbuild to carry.
+// and the WebAssembly (gzip, base64). The image, its poster, the title and
+// the description are left as @INTRO_IMAGE@, @INTRO_POSTER@, @INTRO_CONFIG@,
+// @INTRO_TITLE@ and @INTRO_META@ for introbuild to fill in. With --cpp, also
+// writes that template as a C++ source for introbuild to carry.
 //
 //   node assemble_page.mjs --page DIR --glue introplayer.js --wasm introplayer.wasm
 //                          --html OUT.html [--cpp OUT.cpp]
@@ -12,7 +12,10 @@ import { join } from "node:path";
 import { gzipSync, constants } from "node:zlib";
 
 // The page's script, in order: each file's declarations are the next one's.
-const SCRIPTS = ["keys.js", "pacer.js", "display.js", "sound.js", "engine.js", "test_mode.js", "page.js"];
+const SCRIPTS = [
+  "keys.js", "pacer.js", "display.js", "sound.js", "engine.js", "image_of_file.js", "poster.js", "test_mode.js",
+  "page.js",
+];
 
 function fail(message) {
   console.error("assemble_page: " + message);
@@ -24,6 +27,14 @@ for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^
 for (const required of ["page", "glue", "wasm", "html"]) if (!args[required]) fail(`--${required} is missing`);
 
 const read = (file) => readFileSync(file, "utf8");
+// The sources without their comment lines and indentation, which the page
+// need not carry. A template string that spans lines would be changed by it.
+function compactScript(text, what) {
+  const lines = text.split("\n").map((l) => l.trim());
+  if (lines.some((l) => (l.match(/`/g) || []).length % 2)) fail(`${what} holds a string that spans lines`);
+  return lines.filter((l) => l && !l.startsWith("//")).join("\n");
+}
+const compactStyle = (text) => text.replace(/\/\*[^]*?\*\//g, "").split("\n").map((l) => l.trim()).filter((l) => l).join("\n");
 const gzipBase64 = (bytes) => gzipSync(bytes, { level: constants.Z_BEST_COMPRESSION }).toString("base64");
 
 // Inlined text must not end its <script> or <style> element early.
@@ -33,24 +44,24 @@ function inlined(text, what) {
   return text;
 }
 
-const worklet = Buffer.from(read(join(args.page, "speaker_worklet.js"))).toString("base64");
+const worklet = Buffer.from(compactScript(read(join(args.page, "speaker_worklet.js")), "speaker_worklet.js")).toString("base64");
 const script = [
   '"use strict";',
   "(() => {",
   `const SPEAKER_WORKLET_URL = "data:text/javascript;base64,${worklet}";`,
-  ...SCRIPTS.map((name) => `// ${name}\n` + read(join(args.page, name))),
+  ...SCRIPTS.map((name) => compactScript(read(join(args.page, name)), name)),
   "})();",
 ].join("\n");
 
 const parts = {
-  CSS: inlined(read(join(args.page, "page.css")), "page.css"),
-  GLUE: inlined(read(args.glue), args.glue),
+  CSS: inlined(compactStyle(read(join(args.page, "page.css"))), "page.css"),
+  GLUE: inlined(compactScript(read(args.glue), args.glue), args.glue),
   SCRIPT: inlined(script, "the page's script"),
   WASM: gzipBase64(readFileSync(args.wasm)),
 };
 const template = read(join(args.page, "page.html"));
 const html = template.replace(/@INTRO_(CSS|GLUE|SCRIPT|WASM)@/g, (_, name) => parts[name]);
-for (const left of ["TITLE", "CONFIG", "IMAGE"])
+for (const left of ["TITLE", "META", "CONFIG", "IMAGE", "POSTER"])
   if (html.split(`@INTRO_${left}@`).length !== 2) fail(`page.html must hold @INTRO_${left}@ once`);
 
 function writeAtomically(file, content) {

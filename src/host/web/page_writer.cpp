@@ -8,7 +8,10 @@
 
 #include "host/files/atomic_output.h"
 #include "host/files/quoted_string.h"
+#include "host/picture/indexed_picture.h"
+#include "host/run/poster_picture.h"
 #include "image/image_file.h"
+#include "image/layout.h"
 
 namespace host::web {
 
@@ -120,13 +123,55 @@ std::string gzip(std::string_view bytes) {
 
 bool pagePlayerBuiltIn() { return !pageTemplate().empty(); }
 
+PagePoster pagePoster(const intro::IntroImage& image) {
+    const Picture poster = posterPicture(image).picture;
+    IndexedPicture indexed;
+    indexFrame(poster.frame, indexed);
+    PagePoster out;
+    out.width = indexed.width;
+    out.height = indexed.height;
+    out.timeNs = poster.timeNs;
+    out.overPicture = !poster.frame.textMode &&
+                      indexed.pixels.size() == intro::layout::kPicturePixelCount;
+    std::string data;
+    data.reserve(3 * indexed.palette.size() + indexed.pixels.size());
+    for (const uint32_t colour : indexed.palette)
+        for (const int shift : {16, 8, 0}) data += static_cast<char>(colour >> shift & 0xFF);
+    const auto picture = image.bytes(intro::layout::kPicturePixels,
+                                     out.overPicture ? indexed.pixels.size() : 0);
+    for (size_t i = 0; i < indexed.pixels.size(); ++i)
+        data += static_cast<char>(out.overPicture ? indexed.pixels[i] ^ picture[i]
+                                                  : indexed.pixels[i]);
+    out.data = gzip(data);
+    return out;
+}
+
 std::string makePage(const intro::IntroImage& image, const PageSettings& settings) {
     const std::vector<uint8_t> bytes = intro::imageToBytes(image);
     const std::string packed = gzip({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-    const std::string config = "{\"name\":" + jsonString(settings.imageName) +
-                               ",\"openFiles\":" + (settings.openFiles ? "true" : "false") + "}";
-    return filled(pageTemplate(), {{"@INTRO_TITLE@", htmlEscaped(settings.title)},
+    const PagePoster poster = pagePoster(image);
+    const std::string config =
+        "{\"name\":" + jsonString(settings.imageName) +
+        ",\"openFiles\":" + (settings.openFiles ? "true" : "false") +
+        ",\"poster\":{\"width\":" + std::to_string(poster.width) +
+        ",\"height\":" + std::to_string(poster.height) +
+        ",\"ns\":" + std::to_string(poster.timeNs) +
+        ",\"overPicture\":" + (poster.overPicture ? "true" : "false") +
+        ",\"pictureAt\":" + std::to_string(intro::layout::kPicturePixels) + "}}";
+    const std::string title = htmlEscaped(settings.title);
+    const std::string description = htmlEscaped(
+        settings.description.empty()
+            ? settings.title + ": an intro of the DOS and VGA days, played in the browser"
+            : settings.description);
+    const std::string meta = "<meta name=\"description\" content=\"" + description +
+                             "\">\n<meta property=\"og:type\" content=\"website\">\n"
+                             "<meta property=\"og:title\" content=\"" + title +
+                             "\">\n<meta property=\"og:description\" content=\"" + description +
+                             "\">";
+    return filled(pageTemplate(), {{"@INTRO_TITLE@", title},
+                                   {"@INTRO_META@", meta},
                                    {"@INTRO_CONFIG@", config},
+                                   {"@INTRO_POSTER@", base64(poster.data)},
                                    {"@INTRO_IMAGE@", base64(packed)}});
 }
 

@@ -50,7 +50,9 @@ TEST(IntrobuildCommandLine, VersionAndHelpOfEveryCommand) {
         {"check", {"FILE ", "-v, --verbose "}},
         {"extract", {"IMAGE ", "DIR ", "--force ", "-v, --verbose "}},
         {"standalone", {"IMAGE ", "-o, --output PROGRAM ", "--player PLAYER ", "-v, --verbose "}},
-        {"html", {"IMAGE ", "-o, --output PAGE ", "--title TEXT ", "--open-files ", "-v, --verbose "}},
+        {"html",
+         {"IMAGE ", "-o, --output PAGE ", "--title TEXT ", "--description TEXT ", "--open-files ",
+          "-v, --verbose "}},
     };
     for (const auto& [command, options] : commands) {
         const Outcome help = introbuild({command, "--help"});

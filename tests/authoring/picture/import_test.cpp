@@ -601,8 +601,8 @@ TEST(PictureImport, UnusableFilesSayWhy) {
         {cut(goodGif, goodGif.size() / 2), "damaged GIF pixels in row 98 (the file ends early (truncated))"},
         {cut(goodGif, 500), "damaged GIF header (the file ends early (truncated))"},
         {{'G', 'I', 'F', '8', '9', 'a', 64, 1, 200, 0, 0, 0, 0, 0x3B}, "the GIF holds no image"},
-        {{'h', 'e', 'l', 'l', 'o'}, "not a PNG, JPEG, BMP or GIF picture"},
-        {{}, "not a PNG, JPEG, BMP or GIF picture"},
+        {{'h', 'e', 'l', 'l', 'o'}, "not a PNG, JPEG, BMP, GIF or ILBM picture"},
+        {{}, "not a PNG, JPEG, BMP, GIF or ILBM picture"},
     };
     for (const auto& [file, reason] : cases) {
         const std::string what = errorOf([&] { importPicture(file); });

@@ -123,10 +123,16 @@ TEST_F(Project, APhotoKeepsClearOfTheEffectsEntries) {
     CommandRun run;
     const auto image = build(manifest, &run);
     ASSERT_TRUE(image.has_value()) << run.err;
+    // Slot 0 still turns the built-in lights' entries, which the photo
+    // left alone: nothing shows it turning, and a note says so.
     EXPECT_EQ(run.err,
               path("photo.jpg") +
                   ": note: the picture is 800 x 600, the screen 320 x 200: it fills the 4:3 "
-                  "screen\n");
+                  "screen\n" +
+                  path("manifest.toml") +
+                  ": note: cycling slot 0 turns entries 245 to 252, which no pixel of " + path("photo.jpg") +
+                  " and no text colour uses: it shows nothing (give it a region of the picture to animate: "
+                  "[[cycle]] region, mask, hue or lightness)\n");
     std::set<unsigned> used;
     for (size_t p = 0; p < kPictureWidth * kPictureHeight; ++p)
         used.insert(image->u8(kPicturePixels + p));

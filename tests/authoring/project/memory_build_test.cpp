@@ -88,28 +88,42 @@ TEST(MemoryBuild, APictureGivenAsPixelsBuildsAsItsFileDoes) {
         EXPECT_FALSE(fromFile.notes.empty());  // the fit is told
     }
 
-    // Pixels that do not fill the size they claim are refused, not read past.
-    MemoryInputs shortPixels;
-    DecodedPicture decoded;
-    decoded.width = w;
-    decoded.height = h;
-    decoded.rgba.resize(4 * w);
-    shortPixels.pictures["photo.png"] = decoded;
-    try {
-        buildFromMemory(manifest, shortPixels);
-        ADD_FAILURE() << "built";
-    } catch (const ProjectError& e) {
-        EXPECT_STREQ(e.what(),
-                     "line 2, column 1: picture.file: photo.png: the picture's pixels do not fill "
-                     "400 x 260");
+    // Pixels or indices that do not fill the size they claim are refused,
+    // not read past.
+    DecodedPicture shortColours;
+    shortColours.width = w;
+    shortColours.height = h;
+    shortColours.rgba.resize(4 * w);
+    DecodedPicture shortIndices;
+    shortIndices.indexed = IndexedPicture{320, 200, {Rgb8{1, 2, 3}}, std::vector<uint8_t>(320), {}};
+    for (const auto& [picture, error] :
+         {std::pair{shortColours,
+                    "line 2, column 1: picture.file: photo.png: the picture's pixels do not fill 400 x 260"},
+          std::pair{shortIndices,
+                    "line 2, column 1: picture.file: photo.png: the picture's indices do not fill 320 x 200 "
+                    "or its palette holds more than 256 colours"}}) {
+        MemoryInputs inputs;
+        inputs.pictures["photo.png"] = picture;
+        try {
+            buildFromMemory(manifest, inputs);
+            ADD_FAILURE() << "built";
+        } catch (const ProjectError& e) {
+            EXPECT_STREQ(e.what(), error);
+        }
     }
 }
 
-TEST(MemoryBuild, AMissingInputIsNamedByItsKey) {
+TEST(MemoryBuild, AManifestOrAnInputThatCannotBeUsedIsNamed) {
+    try {
+        readManifest("[band]\ny = \"high\"\n", "manifest.toml", "");
+        ADD_FAILURE() << "read";
+    } catch (const ProjectError& e) {
+        EXPECT_STREQ(e.what(), "manifest.toml: line 2, column 5: 'band.y' must be a whole number 0 to 65535");
+    }
+
     MemoryInputs inputs;
     inputs.files["script.txt"] = textBytes("Hello[END]");
-    Manifest m = parseManifest("script = \"script.txt\"\n[song]\nmml = \"tune.mml\"\n", "");
-    m.file = "manifest.toml";
+    const Manifest m = readManifest("script = \"script.txt\"\n[song]\nmml = \"tune.mml\"\n", "manifest.toml", "");
     try {
         buildProject(m, inputs, "manifest.toml");
         ADD_FAILURE() << "built";

@@ -45,7 +45,7 @@ TEST(Settings, EachIsReadSetAndWrittenBackByItsKey) {
 }
 
 TEST(Settings, FindingsNameTheManifestsKeys) {
-    const std::pair<const char*, const char*> cases[] = {
+    std::vector<std::pair<std::string, std::string>> cases = {
         {"[band]\ny = 300", "manifest.toml: line 2, column 1: band.y = 300, allowed 1-165"},
         {"[startup]\nshow_transition = 10", "manifest.toml: line 2, column 1: startup.show_transition = 10, allowed 0-9"},
         {"[band]\nclip_left = 300\nclip_right = 200",
@@ -55,6 +55,11 @@ TEST(Settings, FindingsNameTheManifestsKeys) {
          "manifest.toml: line 1, column 1: cycle.3 first and last = 5, allowed two different colours while the slot "
          "is on"},
     };
+    // A field no setting has keeps its name, and prose its words.
+    const std::string patch =
+        "[[patch]]\nat = " + std::to_string(kFontBankStart) + "\nbytes = \"01\"";
+    cases.push_back({patch, "manifest.toml: FontBank byte 0 = 1, allowed 0 (it is the high byte of the speed-8 "
+                            "row move)"});
     for (const auto& [text, finding] : cases) {
         const BuildResult result = buildManifest(text);
         ASSERT_EQ(result.findings.size(), 1u) << text;

@@ -15,7 +15,9 @@
 
 #include "authoring/font/gzip_read.h"
 #include "image/default_image.h"
+#include "host/run/poster_picture.h"
 #include "image/image_file.h"
+#include "image/layout.h"
 #include "support/introbuild_project.h"
 
 namespace host::web {
@@ -102,16 +104,56 @@ TEST_F(HtmlCommand, ThePageCarriesTheImageAndItsTitleAndNameEscaped) {
     if (!pagePlayerBuiltIn()) GTEST_SKIP() << "the web player is not built in";
     const std::string title = "<Tom & \"Jerry's\"> @INTRO_IMAGE@";
     const intro::IntroImage image = intro::makeDefaultImage();
-    const std::string page = makePage(image, {title, "</script><b>.img", true});
-    EXPECT_EQ(between(page, "<title>", "</title>"),
-              "&lt;Tom &amp; &quot;Jerry&#39;s&quot;&gt; @INTRO_IMAGE@");
-    EXPECT_EQ(between(page, "<script id=\"intro-config\" type=\"application/json\">", "</script>"),
-              "{\"name\":\"\\u003c/script\\u003e\\u003cb\\u003e.img\",\"openFiles\":true}");
+    const std::string page = makePage(image, {title, "</script><b>.img", true, "a \"<b>\" & more"});
+    const std::string escapedTitle = "&lt;Tom &amp; &quot;Jerry&#39;s&quot;&gt; @INTRO_IMAGE@";
+    EXPECT_EQ(between(page, "<title>", "</title>"), escapedTitle);
+    EXPECT_EQ(between(page, "<meta property=\"og:title\" content=\"", "\">"), escapedTitle);
+    for (const std::string tag : {"<meta name=\"description\"", "<meta property=\"og:description\""})
+        EXPECT_EQ(between(page, tag + " content=\"", "\">"), "a &quot;&lt;b&gt;&quot; &amp; more");
+    EXPECT_EQ(between(page, "<script id=\"intro-config\" type=\"application/json\">", ",\"poster\""),
+              "{\"name\":\"\\u003c/script\\u003e\\u003cb\\u003e.img\",\"openFiles\":true");
     const std::string carried = gunzip(unbase64(between(
         page, "<script id=\"intro-image\" type=\"application/octet-stream\">", "</script>")));
     const std::vector<uint8_t> bytes = intro::imageToBytes(image);
     EXPECT_EQ(carried, std::string(bytes.begin(), bytes.end()));
     EXPECT_EQ(page.find("@INTRO_CONFIG@"), std::string::npos);
+}
+
+TEST_F(HtmlCommand, WithoutADescriptionLinkPreviewsTellTheTitle) {
+    if (!pagePlayerBuiltIn()) GTEST_SKIP() << "the web player is not built in";
+    const std::string page = makePage(intro::makeDefaultImage(), {"Moon & Sea", "intro.img", false, ""});
+    EXPECT_EQ(between(page, "<meta name=\"description\" content=\"", "\">"),
+              "Moon &amp; Sea: an intro of the DOS and VGA days, played in the browser");
+}
+
+// The poster the page carries unpacks to the poster picture's pixels, with
+// the image's picture under it (the built-in image's own), and without it
+// where the poster is not that picture (the black of an intro opened through
+// the closing fade).
+TEST(PagePoster, UnpacksToThePosterPicture) {
+    for (const uint8_t opening : {uint8_t{6}, intro::layout::kClosingFade}) {
+        SCOPED_TRACE("opening transition " + std::to_string(opening));
+        intro::IntroImage image = intro::makeDefaultImage();
+        intro::layout::kShowTransition.set(image, opening);
+        const PagePoster poster = pagePoster(image);
+        const host::Picture want = host::posterPicture(image).picture;
+        ASSERT_EQ(poster.width, want.frame.width);
+        ASSERT_EQ(poster.height, want.frame.height);
+        EXPECT_EQ(poster.timeNs, want.timeNs);
+        EXPECT_TRUE(poster.overPicture);
+        const std::string data = gunzip(poster.data);
+        const size_t pixels = want.frame.pixels.size();
+        ASSERT_EQ(data.size(), 768 + pixels);
+        const auto picture = image.bytes(intro::layout::kPicturePixels, pixels);
+        size_t differing = 0;
+        for (size_t i = 0; i < pixels; ++i) {
+            const size_t index = static_cast<uint8_t>(data[768 + i]) ^ picture[i];
+            const auto channel = [&](size_t c) { return static_cast<uint8_t>(data[3 * index + c]); };
+            differing += (uint32_t{channel(0)} << 16 | channel(1) << 8 | channel(2)) !=
+                         want.frame.pixels[i];
+        }
+        EXPECT_EQ(differing, 0u);
+    }
 }
 
 TEST_F(HtmlCommand, WritesThePageOrSaysWhyNotInOneLine) {
@@ -126,12 +168,14 @@ TEST_F(HtmlCommand, WritesThePageOrSaysWhyNotInOneLine) {
     ASSERT_EQ(introbuild({"html", path("intro.img"), "-o", path("intro.html")}), 0) << err_;
     const std::string page = read("intro.html");
     EXPECT_EQ(between(page, "<title>", "</title>"), "intro");
-    EXPECT_NE(page.find("{\"name\":\"intro.img\",\"openFiles\":false}"), std::string::npos);
+    EXPECT_NE(page.find("{\"name\":\"intro.img\",\"openFiles\":false,"), std::string::npos);
     ASSERT_EQ(introbuild({"html", path("intro.img"), "-o", path("player.html"), "--open-files",
-                          "--title", "Mine"}),
+                          "--title", "Mine", "--description", "My own intro"}),
               0);
     EXPECT_NE(read("player.html").find("\"openFiles\":true"), std::string::npos);
     EXPECT_EQ(between(read("player.html"), "<title>", "</title>"), "Mine");
+    EXPECT_EQ(between(read("player.html"), "<meta name=\"description\" content=\"", "\">"),
+              "My own intro");
 
     std::ofstream(dir_ / "short.img") << "not an image";
     EXPECT_EQ(introbuild({"html", path("short.img"), "-o", path("short.html")}), 2);

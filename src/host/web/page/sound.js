@@ -2,13 +2,18 @@
 // run renders. Its module comes from a data: URL, which a page opened from
 // disk may load (a blob: URL it may not). Browsers let a page sound only
 // after a gesture, so the sound is opened at the first one; a browser or a
-// machine without sound plays the intro silent.
+// machine without sound plays the intro silent. The volume goes from 0 to
+// 100 as the window's --volume does: 50 plays the sound as --wav holds it.
+const DEFAULT_VOLUME = 50;
+
 class Sound {
   constructor(workletUrl, sampleRate) {
     this.workletUrl = workletUrl;
     this.sampleRate = sampleRate;
     this.context = null;
     this.node = null;
+    this.volume = DEFAULT_VOLUME;
+    this.muted = false;
   }
 
   // From inside the gesture's handler (the context must be made there).
@@ -22,6 +27,7 @@ class Sound {
         outputChannelCount: [1],
       });
       this.node.connect(this.context.destination);
+      this.sendGain();
       await this.context.resume();
     } catch (error) {
       console.warn("introplayer: no sound:", error.message || error);
@@ -36,6 +42,16 @@ class Sound {
   // Samples of -1..1 at the sample rate; the array is handed over.
   play(samples) {
     if (this.node) this.node.port.postMessage(samples, [samples.buffer]);
+  }
+
+  setVolume(volume, muted) {
+    this.volume = volume;
+    this.muted = muted;
+    this.sendGain();
+  }
+
+  sendGain() {
+    if (this.node) this.node.port.postMessage({ gain: this.muted ? 0 : this.volume / DEFAULT_VOLUME });
   }
 
   // Drops what is queued (the run starts again, or goes on after a pause).

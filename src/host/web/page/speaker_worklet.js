@@ -5,7 +5,8 @@
 // loses a single sample, one that runs short repeats one, each where the wave
 // is flat (the square wave is flat nearly everywhere), so no click is heard.
 // A queue that runs dry (the page was busy) plays silence and fills up again
-// before it goes on.
+// before it goes on. The volume scales what it plays (1 plays the samples
+// as they are, as --wav holds them), clipped to full scale as the window's is.
 const TARGET_SECONDS = 0.04;
 const SLACK_SECONDS = 0.02;
 
@@ -17,6 +18,7 @@ class SpeakerProcessor extends AudioWorkletProcessor {
     this.read = 0;
     this.write = 0;
     this.filling = true;
+    this.gain = 1;
     this.target = Math.round(TARGET_SECONDS * sampleRate);
     this.slack = Math.round(SLACK_SECONDS * sampleRate);
     this.port.onmessage = (event) => this.receive(event.data);
@@ -26,6 +28,10 @@ class SpeakerProcessor extends AudioWorkletProcessor {
     if (message === "reset") {
       this.read = this.write = 0;
       this.filling = true;
+      return;
+    }
+    if (typeof message.gain === "number") {
+      this.gain = message.gain;
       return;
     }
     const room = this.queue.length - 1 - (this.write - this.read);
@@ -69,7 +75,7 @@ class SpeakerProcessor extends AudioWorkletProcessor {
     let written = 0;
     for (let i = 0; i < n; i++) {
       if (this.read === this.write) break;
-      out[i] = this.queue[this.read & this.mask];
+      out[i] = Math.max(-1, Math.min(1, this.queue[this.read & this.mask] * this.gain));
       written++;
       if (i === repeatAt && i + 1 < n) {
         out[++i] = out[i - 1];
