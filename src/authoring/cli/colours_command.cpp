@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 
 #include "authoring/project/colour_table.h"
@@ -12,8 +13,13 @@ namespace intro::authoring {
 
 namespace {
 
-// Standard output on a terminal, where colours can be shown.
-bool terminal(const std::ostream& out) { return &out == &std::cout && ::isatty(STDOUT_FILENO) == 1; }
+// Standard output on a terminal, where colours can be shown, unless the
+// user asked for none (NO_COLOR, as terminal tools read it).
+bool terminal(const std::ostream& out) {
+    const char* noColour = std::getenv("NO_COLOR");
+    if (noColour && *noColour) return false;
+    return &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
+}
 
 }  // namespace
 
