@@ -9,6 +9,7 @@
 #include "authoring/common/input_kind.h"
 #include "authoring/common/number_text.h"
 #include "authoring/project/build.h"
+#include "authoring/project/inputs.h"
 #include "authoring/cli/input_files.h"
 #include "authoring/cli/manifest_file.h"
 #include "authoring/song/limit.h"
@@ -46,15 +47,12 @@ SongSource readSource(const IntrobuildArgs& a) {
     }
     s.manifest.song = given.string();
     s.manifest.directory = given.parent_path().string();
-    SongKind kind = SongKind::Midi;
     try {
-        kind = songKindOf(s.manifest);
+        songKindOf(s.manifest);  // a file of no song's extension is refused before it is read
     } catch (const InputError& e) {
         throw ProjectError(given.string() + ": " + e.what());
     }
-    const InputKind input = kind == SongKind::Mml     ? InputKind::Mml
-                            : kind == SongKind::Notes ? InputKind::NoteList
-                                                      : InputKind::Midi;
+    const InputKind input = projectInput(s.manifest, *s.manifest.song).kind;
     try {
         s.bytes = host::readInputFile(given, inputLimit(input), inputKindName(input));
     } catch (const host::InputFileError& e) {
