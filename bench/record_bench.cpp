@@ -1,7 +1,8 @@
 // How fast a whole run records: the showcase intro, a key at 57 s, its exit
 // fade and the 2 s hold of the final screen (60 s of emulated time), into each
 // format at its default size, as `introplay --headless --record` records it.
-// Real time over host time is "x_real_time".
+// Real time over host time is "x_real_time"; "peak_RSS_MB", the process's
+// peak, is given only for the first format a process records.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -34,9 +35,16 @@ void recordShowcase(benchmark::State& state, const char* name) {
         static_cast<double>(emulatedNs) * 1e-9 * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_RSS_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    // The process's high-water mark is this format's peak only when it is
+    // the first recording the process makes: run one format a process
+    // (--benchmark_filter=recordShowcase/mp4) for each format's figure.
+    static bool recordedBefore = false;
+    if (!recordedBefore) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        state.counters["peak_RSS_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    }
+    recordedBefore = true;
     if (!keep) std::filesystem::remove_all(dir);
 }
 

@@ -41,8 +41,22 @@ endfunction()
 
 intro_host_library(intro_picture picture)
 target_link_libraries(intro_picture PUBLIC pc_model)
+# libpng and zlib linked in where their static libraries are installed
+# (Debian's -dev packages have them), so that introplay and the standalone
+# players need no library beyond the C and C++ runtimes to start.
+find_library(INTRO_PNG_STATIC NAMES libpng16.a libpng.a)
+find_library(INTRO_ZLIB_STATIC NAMES libz.a)
+mark_as_advanced(INTRO_PNG_STATIC INTRO_ZLIB_STATIC)
+if(INTRO_PNG_STATIC AND INTRO_ZLIB_STATIC)
+  add_library(intro_png_zlib INTERFACE)
+  target_include_directories(intro_png_zlib SYSTEM INTERFACE ${PNG_INCLUDE_DIRS} ${ZLIB_INCLUDE_DIRS})
+  target_link_libraries(intro_png_zlib INTERFACE ${INTRO_PNG_STATIC} ${INTRO_ZLIB_STATIC} m)
+else()
+  add_library(intro_png_zlib INTERFACE)
+  target_link_libraries(intro_png_zlib INTERFACE PNG::PNG ZLIB::ZLIB)
+endif()
 intro_host_library(intro_files files)
-target_link_libraries(intro_files PUBLIC intro_picture intro_engine PNG::PNG ZLIB::ZLIB)
+target_link_libraries(intro_files PUBLIC intro_picture intro_engine intro_png_zlib)
 intro_host_library(intro_run run)
 target_link_libraries(intro_run PUBLIC intro_files intro_engine pc_model)
 if(TARGET SDL2::SDL2)

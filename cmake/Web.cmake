@@ -18,7 +18,7 @@ set(WEB_DIR ${CMAKE_BINARY_DIR}/web)
 set(WEB_SOURCE_DIR ${CMAKE_SOURCE_DIR}/src/host/web)
 add_library(intro_web_page STATIC ${WEB_SOURCE_DIR}/page_writer.cpp)
 target_include_directories(intro_web_page PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(intro_web_page PUBLIC intro_files intro_picture intro_run ZLIB::ZLIB)
+target_link_libraries(intro_web_page PUBLIC intro_files intro_picture intro_run)  # zlib comes with intro_files
 
 if(INTRO_WEB AND INTRO_EMCMAKE AND INTRO_NODE AND INTRO_NODE_MODULES)
   include(ExternalProject)

@@ -31,6 +31,8 @@ if [[ "${1:-}" == "--tests" ]]; then
     man-db bash-completion
     # the web player's browser tests
     chromium
+    # the recordings' tests read files back as users' tools do (ffprobe, loudness)
+    ffmpeg
   )
   # npm from Debian only where there is none: a Node.js from elsewhere brings its own.
   command -v npm >/dev/null || packages+=(npm)

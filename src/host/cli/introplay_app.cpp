@@ -8,6 +8,8 @@
 #include "host/files/image_files.h"
 #include "host/cli/introplay_files.h"
 #include "host/cli/front_ends.h"
+#include "host/record/record_format.h"
+#include "host/run/poster_picture.h"
 #include "host/run/text_screen.h"
 #include "image/default_image.h"
 #include "image/image_check.h"
@@ -20,17 +22,33 @@ constexpr int kExitOk = 0;
 constexpr int kExitLimits = 1;
 constexpr int kExitError = 2;
 
-int play(const Options& o, const intro::IntroImage& image, std::ostream& out, std::ostream& err) {
-    std::unique_ptr<FrontEnd> frontEnd = makeFrontEnd(o.headless ? "headless" : "window");
+// What a recording takes from the image where the command line is silent:
+// its title, the image file's name (the program's for an image of its own),
+// and an MP4's cover, the intro's poster (host/run/poster_picture.h).
+Options withRecordingDefaults(Options o, const intro::IntroImage& image, const DosScreen& screen) {
+    RecordOptions& r = o.record;
+    if (!r.file) return o;
+    const record::RecordFormat& format = record::recordFormatFor(*r.file);
+    if (!r.title && format.titled)
+        r.title = o.image ? o.image->stem().string() : "introplay";
+    if (!r.posterNs && format.cover) r.posterNs = posterPicture(image, screen).picture.timeNs;
+    return o;
+}
+
+int play(const Options& given, const intro::IntroImage& image, std::ostream& out,
+         std::ostream& err) {
+    std::unique_ptr<FrontEnd> frontEnd = makeFrontEnd(given.headless ? "headless" : "window");
     if (!frontEnd) {
         err << "introplay: the window player is not built in; use --headless\n";
         return kExitError;
     }
-    if (o.headless && o.keyAtNs.empty() && !o.untilNs) {
+    if (given.headless && given.keyAtNs.empty() && !given.untilNs) {
         err << "introplay: a headless run needs --key-at or --until to end\n";
         return kExitError;
     }
-    const DosScreen screen = o.dosScreen ? loadDosScreen(*o.dosScreen) : defaultDosScreen();
+    const DosScreen screen =
+        given.dosScreen ? loadDosScreen(*given.dosScreen) : defaultDosScreen();
+    const Options o = withRecordingDefaults(given, image, screen);
     // An output on standard output keeps it to itself.
     std::ostream& text = anyOutputIsStandardOutput(o) ? err : out;
 

@@ -117,7 +117,8 @@ void declare(cli::Command& c, Options& o, bool& volumeGiven) {
     c.option("--scale", "N", "the window at N times 320 x 240 (1 to 16)",
              [&o](const std::string& v) { o.scale = parseWhole(v, "--scale", 1, 16); });
     c.flag("--no-aspect", o.noAspect, "square pixels instead of the 4:3 picture");
-    c.option("--volume", "0..100", "the speaker's loudness (50 unless given)",
+    c.option("--volume", "0..100",
+             "the speaker's loudness (50 unless given: the level of a shared recording)",
              [&](const std::string& v) {
                  volumeGiven = true;
                  o.volume = parseWhole(v, "--volume", 0, 100);

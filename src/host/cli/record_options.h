@@ -12,7 +12,8 @@ class Command;
 
 namespace record {
 
-// Declares --record, --record-size, --fps and --record-tail into `into`.
+// Declares --record, --record-size, --record-fit, --fps, --record-tail and
+// --record-gain into `into`.
 void declareRecordOptions(cli::Command& command, RecordOptions& into);
 
 // The checks of a parsed command line that concern recording: a format for

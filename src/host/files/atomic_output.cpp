@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace host {
@@ -189,12 +191,47 @@ AtomicOutput::AtomicOutput(fs::path target, std::optional<mode_t> mode)
             mode_ = mode.value_or(usualMode());
             break;
     }
+    if (openUnnamed()) return;
     std::string name = temporaryPattern(place_.real);
     // No signal between making the temporary and registering it.
     const SignalsHeld held;
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) fail(errno);
     temporary_.hold(name);
+}
+
+// An unnamed file in the target's directory (the same file system, as the
+// rename at commit needs), where the file system makes them and /proc
+// gives the path it is named through; false elsewhere (the named
+// temporary of before then serves).
+bool AtomicOutput::openUnnamed() {
+    if (::access("/proc/self/fd", X_OK) != 0) return false;
+    fd_ = ::open(directoryOf(place_.real).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) return false;
+    unnamed_ = "/proc/self/fd/" + std::to_string(fd_);
+    return true;
+}
+
+// Links the unnamed temporary under a name of its own beside the target,
+// from where commit puts it in place as it does any temporary.
+void AtomicOutput::giveName() {
+    const std::string pattern = temporaryPattern(place_.real);
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    const SignalsHeld held;  // no signal between the name and its registration
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = pattern;
+        for (size_t i = name.size() - 6; i < name.size(); ++i)
+            name[i] = kLetters[random() % (sizeof kLetters - 1)];
+        if (::linkat(AT_FDCWD, unnamed_.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary_.hold(name);
+            unnamed_.clear();
+            return;
+        }
+        if (errno != EEXIST) fail(errno);
+    }
+    fail(EEXIST);
 }
 
 AtomicOutput::~AtomicOutput() {
@@ -207,8 +244,9 @@ bool AtomicOutput::inPlace() const {
 }
 
 void AtomicOutput::closeQuietly() {
-    if (fd_ >= 0 && fd_ != STDOUT_FILENO) ::close(fd_);
+    if (fd_ >= 0 && fd_ != STDOUT_FILENO) ::close(fd_);  // an unnamed file goes with it
     fd_ = -1;
+    unnamed_.clear();
     if (!temporary_.path().empty()) {
         ::unlink(temporary_.path().c_str());
         temporary_.release();
@@ -257,6 +295,7 @@ void AtomicOutput::stage() {
     if (keepOwner_ && ::fchown(fd_, place_.status.st_uid, place_.status.st_gid) != 0)
         mode &= static_cast<mode_t>(~(S_ISUID | S_ISGID));  // set-id bits only for their owner
     if (::fchmod(fd_, mode) != 0) fail(errno);
+    if (!unnamed_.empty()) giveName();
     // Synced at commit, with the outputs committed together (see syncStaged).
     const int fd = fd_;
     fd_ = -1;

@@ -3,7 +3,10 @@
 //
 // - A regular file, or a symbolic link to one, is replaced atomically: the
 //   bytes go to a temporary file beside the file's real location (the link
-//   resolved), which is flushed to disk and renamed over it on commit. The
+//   resolved), which is flushed to disk and renamed over it on commit.
+//   Where the file system has unnamed files (O_TMPFILE), the temporary has
+//   no name until its bytes are complete (stage), so that a process killed
+//   outright (SIGKILL, a power cut) while it writes leaves nothing. The
 //   file keeps its permission bits (and, where this process may set them,
 //   its owner). A file with other hard links is rewritten in place at
 //   commit instead, so every name keeps showing it.
@@ -81,8 +84,11 @@ class AtomicOutput {
 
     const std::filesystem::path& target() const { return target_; }
     // The temporary file the bytes are staged in until commit (none when
-    // they are written in place).
-    const std::string& stagedPath() const { return temporary_.path(); }
+    // they are written in place): a path that opens it, /proc/self/fd/N for
+    // an unnamed one, its name once it has one (from stage on).
+    const std::string& stagedPath() const {
+        return unnamed_.empty() ? temporary_.path() : unnamed_;
+    }
     // Written as the bytes come (a device, FIFO, socket, standard output).
     bool inPlace() const;
 
@@ -90,6 +96,8 @@ class AtomicOutput {
     friend void commitTogether(std::span<AtomicOutput* const> outputs);
     [[noreturn]] void fail(int error);
     void closeQuietly();
+    bool openUnnamed();
+    void giveName();
 
     std::filesystem::path target_;  // as the user named it, for messages
     OutputPlace place_;
@@ -97,6 +105,7 @@ class AtomicOutput {
     bool keepOwner_ = false;      // replacing a file: give the new one its owner
     bool rewriteLinked_ = false;  // a file with other hard links: rewritten in place
     TemporaryName temporary_;
+    std::string unnamed_;  // /proc/self/fd/N of an unnamed temporary, until it is named
     int fd_ = -1;
     bool staged_ = false;
     bool committed_ = false;

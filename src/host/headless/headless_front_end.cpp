@@ -17,7 +17,8 @@ class HeadlessFrontEnd : public FrontEnd {
         const std::unique_ptr<Session> session = startSession(request);
         RunOutputs recorder(session->model(), o, request.out);
         session->addObserver(recorder, recorder.wants());
-        const std::unique_ptr<record::ProgressLine> progress = record::progressOnTerminal(o);
+        const std::unique_ptr<ProgressLine> progress =
+            progressOnTerminal(o, recorder.recordingFit());
         if (progress) session->addObserver(*progress);
         session->runUntil(o.untilNs.value_or(Session::kForever));
         const uint64_t endNs = session->now();

@@ -8,7 +8,7 @@
 
 #include "host/run/run_options.h"
 
-namespace host::record {
+namespace host {
 
 namespace {
 
@@ -76,13 +76,14 @@ uint64_t expectedRunNs(const Options& o) {
     for (const uint64_t key : o.keyAtNs) exitNs = std::min(exitNs.value_or(key), key);
     if (exitNs) *exitNs += kExitNs;
     if (!exitNs || (o.untilNs && *o.untilNs <= *exitNs)) return o.untilNs.value_or(0);
-    return *exitNs + (o.record.file ? o.record.tailNs.value_or(kDefaultTailNs) : 0);
+    return *exitNs + (o.record.file ? o.record.tailNs.value_or(record::kDefaultTailNs) : 0);
 }
 
-std::unique_ptr<ProgressLine> progressOnTerminal(const Options& o) {
+std::unique_ptr<ProgressLine> progressOnTerminal(const Options& o, const std::string& fit) {
     if (!o.record.file || !::isatty(STDERR_FILENO)) return nullptr;
-    return std::make_unique<ProgressLine>(std::cerr, o.record.file->filename().string(),
-                                          expectedRunNs(o));
+    return std::make_unique<ProgressLine>(
+        std::cerr, o.record.file->filename().string() + (fit.empty() ? "" : " (" + fit + ")"),
+        expectedRunNs(o));
 }
 
-}  // namespace host::record
+}  // namespace host

@@ -5,9 +5,10 @@
 //
 //     introplay: intro.mp4  42 %  25.3 s of 60.0  4.4 x real time  8 s left
 //
-// and at the end the same line once more, for the whole run. Nothing when
-// standard error is not a terminal (a log file, a pipe), so scripts see only
-// what they saw before.
+// with how the picture fills a frame of another shape after the name
+// ("intro.mp4 (4:3 pillarboxed in 1920x1080)"), and at the end the same line
+// once more, for the whole run. Nothing when standard error is not a
+// terminal (a log file, a pipe), so scripts see only what they saw before.
 #pragma once
 
 #include <chrono>
@@ -19,7 +20,7 @@
 #include "host/run/run_options.h"
 #include "host/run/session.h"
 
-namespace host::record {
+namespace host {
 
 class ProgressLine : public SessionObserver {
    public:
@@ -48,7 +49,8 @@ class ProgressLine : public SessionObserver {
 uint64_t expectedRunNs(const Options& options);
 
 // The progress line of a headless run that records, when standard error is
-// a terminal; null otherwise.
-std::unique_ptr<ProgressLine> progressOnTerminal(const Options& options);
+// a terminal; null otherwise. `fit`, how the picture fills the frame, follows
+// the file's name when not empty.
+std::unique_ptr<ProgressLine> progressOnTerminal(const Options& options, const std::string& fit);
 
-}  // namespace host::record
+}  // namespace host

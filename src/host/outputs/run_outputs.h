@@ -51,6 +51,8 @@ class RunOutputs : public SessionObserver {
     void finish(uint64_t endNs, bool ended, uint8_t code);
     // How far --record has come in emulated time (its tail included).
     uint64_t recordedNs() const { return recording_ ? recording_->recordedNs() : model_.now(); }
+    // How the recording's picture fills its frame (RunRecording::pictureFit).
+    std::string recordingFit() const { return recording_ ? recording_->pictureFit() : ""; }
 
    private:
     void shoot(const ScreenshotRequest& request, const pc::Frame& picture);

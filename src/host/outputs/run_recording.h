@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "host/files/atomic_output.h"
 #include "host/run/run_options.h"
@@ -23,12 +24,15 @@ class RunRecording : public SessionObserver {
     virtual AtomicOutput& output() = 0;
     // How far the recording has come, in emulated ns (the tail included).
     virtual uint64_t recordedNs() const = 0;
+    // How its picture fills a frame of another shape, for the progress line
+    // ("4:3 pillarboxed in 1920x1080"); empty for a 4:3 frame.
+    virtual std::string pictureFit() const = 0;
 };
 
 // Opens the recording `options` ask for, starting with the picture `model`
 // shows now. Throws OutputError.
 using RunRecordingMaker = std::unique_ptr<RunRecording> (*)(const pc::PcModel& model,
-                                                             const RecordOptions& options);
+                                                            const RecordOptions& options);
 void installRecorder(RunRecordingMaker make);
 
 // The installed maker's recording; throws OutputError when none is installed.

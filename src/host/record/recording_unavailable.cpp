@@ -9,6 +9,8 @@ std::unique_ptr<Recording> openRecording(const RecordSettings&) {
         "--record is not built in: FFmpeg's libraries were missing when introplay was built");
 }
 
-bool recordingBuiltIn() { return false; }
+std::optional<std::string> whyRecordingUnavailable() {
+    return "recording is not built in: FFmpeg's libraries were missing when introplay was built";
+}
 
 }  // namespace host::record

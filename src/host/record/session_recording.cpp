@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "host/record/picture_area.h"
 #include "host/record/recording.h"
 #include "pc/speaker_synth.h"
 #include "pc/timeline.h"
@@ -83,6 +84,10 @@ void SessionRecording::finish(uint64_t endNs, bool ended) {
 }
 
 AtomicOutput& SessionRecording::output() { return recording_->output(); }
+
+std::string SessionRecording::pictureFit() const {
+    return pictureFitText(settings_.size, *settings_.format, settings_.stretch);
+}
 
 std::unique_ptr<RunRecording> recordRun(const pc::PcModel& model, const RecordOptions& options) {
     return std::make_unique<SessionRecording>(model, recordSettingsFor(options));

@@ -49,6 +49,7 @@ class SessionRecording : public RunRecording {
     const RecordSettings& settings() const { return settings_; }
     uint64_t startNs() const { return startNs_; }
     uint64_t recordedNs() const override { return recordedNs_; }
+    std::string pictureFit() const override;
 
    private:
     void tail(uint64_t endNs);

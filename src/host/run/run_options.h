@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/picture/picture_size.h"
+#include "host/run/sharing_level.h"
 
 namespace host {
 
@@ -19,6 +20,11 @@ struct RecordOptions {
     std::optional<std::string> size;            // --record-size WxH, checked with the format
     std::optional<int> fps;                     // --fps N
     std::optional<uint64_t> tailNs;             // --record-tail SECONDS
+    std::optional<bool> stretch;                // --record-fit keep|stretch
+    std::optional<double> gainDb;               // --record-gain DB
+    bool force = false;                         // --force: whatever the free space
+    std::optional<std::string> title;           // --title TEXT (the program: the image's name)
+    std::optional<uint64_t> posterNs;           // --poster SECONDS (the program: the poster's)
 };
 
 namespace record {
@@ -49,7 +55,7 @@ struct Options {
     bool fullscreen = false;
     std::optional<int> scale;  // the window's size in multiples of 320 x 240 (1 to 16)
     bool noAspect = false;     // square pixels instead of a 4:3 picture
-    int volume = 50;           // 0 to 100
+    int volume = kDefaultVolume;  // 0 to 100
     bool mute = false;
     bool reload = false;  // play the image file again whenever it changes
     bool verbose =

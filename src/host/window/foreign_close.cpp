@@ -5,6 +5,9 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+
+#include "host/files/shared_library.h"
+#include "host/window/sdl_library.h"
 #endif
 
 namespace host::window {
@@ -26,7 +29,7 @@ int onXError(Display* display, XErrorEvent* error) {
         if (!gone.exchange(true)) {
             SDL_Event quit{};
             quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            sdl().SDL_PushEvent(&quit);
         }
         return 0;
     }
@@ -36,14 +39,18 @@ int onXError(Display* display, XErrorEvent* error) {
 }  // namespace
 
 void watchForForeignClose() {
-    const XErrorHandler before = XSetErrorHandler(onXError);
+    // Xlib, as SDL's X11 video opens it; without it there is no X11 window.
+    static const SharedLibrary x11({"libX11.so.6"});
+    XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
+    if (!x11.bind(setErrorHandler, "XSetErrorHandler")) return;
+    const XErrorHandler before = setErrorHandler(onXError);
     if (before != onXError) previous = before;
 }
 
 void closeWhenDestroyedByOthers(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    if (sdl().SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
         watched = info.info.x11.window;
 }
 

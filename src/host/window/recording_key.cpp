@@ -29,10 +29,8 @@ void RecordingKey::toggle() {
 
 void RecordingKey::start() {
     if (!session_ || session_->ended()) return;
-    if (!record::recordingBuiltIn()) {
-        messages_ << "introplay: recording is not built in: FFmpeg's libraries were missing when "
-                     "introplay was built\n"
-                  << std::flush;
+    if (const auto why = record::whyRecordingUnavailable()) {
+        messages_ << "introplay: " << *why << "\n" << std::flush;
         return;
     }
     try {

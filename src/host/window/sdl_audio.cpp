@@ -1,6 +1,7 @@
 #include "host/window/sdl_audio.h"
 
 #include "host/window/library_chatter.h"
+#include "host/window/sdl_library.h"
 
 namespace host::window {
 
@@ -8,10 +9,10 @@ std::unique_ptr<SdlAudio> SdlAudio::open(uint32_t sampleRate, std::ostream& warn
     bool started = false;
     {
         const LibraryChatter quiet;
-        started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        started = sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     }
     if (!started) {
-        warnings << "introplay: no audio (" << SDL_GetError() << "); playing without sound\n";
+        warnings << "introplay: no audio (" << sdl().SDL_GetError() << "); playing without sound\n";
         return nullptr;
     }
     SDL_AudioSpec want{};
@@ -23,33 +24,34 @@ std::unique_ptr<SdlAudio> SdlAudio::open(uint32_t sampleRate, std::ostream& warn
     SDL_AudioDeviceID device = 0;
     {
         const LibraryChatter quiet;
-        device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        device = sdl().SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     }
     if (device == 0) {
-        warnings << "introplay: no audio device (" << SDL_GetError() << "); playing without sound\n";
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        warnings << "introplay: no audio device (" << sdl().SDL_GetError()
+                 << "); playing without sound\n";
+        sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     return std::unique_ptr<SdlAudio>(new SdlAudio(device));
 }
 
 SdlAudio::~SdlAudio() {
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl().SDL_CloseAudioDevice(device_);
+    sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-size_t SdlAudio::queuedSamples() { return SDL_GetQueuedAudioSize(device_) / sizeof(int16_t); }
+size_t SdlAudio::queuedSamples() { return sdl().SDL_GetQueuedAudioSize(device_) / sizeof(int16_t); }
 
 void SdlAudio::queue(std::span<const int16_t> samples) {
     if (samples.empty()) return;
-    SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size_bytes()));
+    sdl().SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size_bytes()));
     // The device starts once the first samples (the feeder's prefill) are there.
     if (!playing_) {
-        SDL_PauseAudioDevice(device_, 0);
+        sdl().SDL_PauseAudioDevice(device_, 0);
         playing_ = true;
     }
 }
 
-void SdlAudio::clear() { SDL_ClearQueuedAudio(device_); }
+void SdlAudio::clear() { sdl().SDL_ClearQueuedAudio(device_); }
 
 }  // namespace host::window

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "host/window/audio_feeder.h"
+#include "host/window/sdl_library.h"
 
 namespace host::window {
 
@@ -22,7 +23,7 @@ public:
     void queue(std::span<const int16_t> samples) override;
     void clear() override;
 
-    const char* driverName() const { return SDL_GetCurrentAudioDriver(); }
+    const char* driverName() const { return sdl().SDL_GetCurrentAudioDriver(); }
 
 private:
     explicit SdlAudio(SDL_AudioDeviceID device) : device_(device) {}

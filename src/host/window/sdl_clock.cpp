@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "host/window/sdl_library.h"
+
 namespace host::window {
 
 uint64_t SdlClock::steadyNs() {
@@ -13,7 +15,7 @@ uint64_t SdlClock::steadyNs() {
 
 void SdlClock::poll() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handler_(event);
+    while (sdl().SDL_PollEvent(&event)) handler_(event);
 }
 
 void SdlClock::waitUntil(uint64_t deadlineNs) {
@@ -22,7 +24,7 @@ void SdlClock::waitUntil(uint64_t deadlineNs) {
     const uint64_t remaining = deadlineNs - now;
     if (remaining >= 1'000'000) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(remaining / 1'000'000))) {
+        if (sdl().SDL_WaitEventTimeout(&event, static_cast<int>(remaining / 1'000'000))) {
             handler_(event);
             poll();
         }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/window/library_chatter.h"
+#include "host/window/sdl_library.h"
 
 namespace host::window {
 
@@ -14,97 +15,101 @@ namespace {
 // would hold every frame back and the pacing would fall behind.
 constexpr int kLowestVsyncHz = 90;
 
-std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+std::string sdlError(const char* what) { return std::string(what) + ": " + sdl().SDL_GetError(); }
 
 }  // namespace
 
-SdlVideo::SdlVideo(const VideoSettings& settings) : settings_(settings), fullscreen_(settings.fullscreen) {
+SdlVideo::SdlVideo(const VideoSettings& settings)
+    : settings_(settings), fullscreen_(settings.fullscreen) {
     // The display libraries speak up while the window is made; the reasons
     // that matter reach the user in NoDisplay's one line.
     const LibraryChatter quiet;
 #if defined(__linux__) || defined(__FreeBSD__)
     // Without either variable there is no desktop session to open a window
     // in; asking SDL would only add the display libraries' own complaints.
-    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
-        throw NoDisplay("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    if (!sdl().SDL_getenv("SDL_VIDEODRIVER") && !sdl().SDL_getenv("DISPLAY") &&
+        !sdl().SDL_getenv("WAYLAND_DISPLAY"))
+        throw NoDisplay(
+            "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
 #endif
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw NoDisplay(sdlError("no display to open a window on"));
+    if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw NoDisplay(sdlError("no display to open a window on"));
     // SDL falls back on drivers that show nothing (offscreen, dummy) when it
     // finds no display; only someone who asks for one by name gets it.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* driver = sdl().SDL_GetCurrentVideoDriver();
+    const char* asked = sdl().SDL_getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
         !(asked && std::strcmp(asked, driver) == 0)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw NoDisplay("no display to open a window on (no X11 or Wayland)");
     }
     SDL_Rect desktop{0, 0, 1280, 1024};
-    SDL_GetDisplayUsableBounds(0, &desktop);
-    const Size size = initialWindowSize({320, 200}, settings.keepAspect, settings.scale,
-                                        {desktop.w, desktop.h});
+    sdl().SDL_GetDisplayUsableBounds(0, &desktop);
+    const Size size =
+        initialWindowSize({320, 200}, settings.keepAspect, settings.scale, {desktop.w, desktop.h});
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("introplay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                               size.height, flags);
+    window_ = sdl().SDL_CreateWindow("introplay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     size.width, size.height, flags);
     if (!window_) {
         const std::string reason = sdlError("no window can be opened");
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw NoDisplay(reason);
     }
-    SDL_SetWindowMinimumSize(window_, 160, 120);
+    sdl().SDL_SetWindowMinimumSize(window_, 160, 120);
 
     SDL_DisplayMode mode{};
-    const int display = SDL_GetWindowDisplayIndex(window_);
-    vsync_ = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 &&
+    const int display = sdl().SDL_GetWindowDisplayIndex(window_);
+    vsync_ = sdl().SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 &&
              mode.refresh_rate >= kLowestVsyncHz;
-    renderer_ = SDL_CreateRenderer(window_, -1, vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
+    renderer_ = sdl().SDL_CreateRenderer(window_, -1, vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!renderer_) {
         const std::string reason = sdlError("no renderer for the window");
-        SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl().SDL_DestroyWindow(window_);
+        sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw NoDisplay(reason);
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    if (sdl().SDL_GetRendererInfo(renderer_, &info) == 0) {
         targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
     if (softwareRenderer()) {
-        SDL_DestroyRenderer(renderer_);
+        sdl().SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
         // The window's own framebuffer (shared memory on X11), not a texture
         // on the same software rasteriser.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_Surface* surface = sdl().SDL_GetWindowSurface(window_);
         const bool usable = surface && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                                         surface->format->format == SDL_PIXELFORMAT_ARGB8888);
         surfaceMode_ = usable;
         if (!usable) {
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            renderer_ = sdl().SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
             if (!renderer_) {
                 const std::string reason = sdlError("no renderer for the window");
-                SDL_DestroyWindow(window_);
-                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                sdl().SDL_DestroyWindow(window_);
+                sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
                 throw NoDisplay(reason);
             }
         }
         vsync_ = false;
     }
     if (renderer_) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderPresent(renderer_);
+        sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        sdl().SDL_RenderClear(renderer_);
+        sdl().SDL_RenderPresent(renderer_);
     }
 }
 
 bool SdlVideo::softwareRenderer() const {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return false;
+    if (sdl().SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return false;
     const std::string name = info.name;
     if (name == "software") return true;
-    if (name.rfind("opengl", 0) != 0 || !SDL_GL_GetCurrentContext()) return false;
+    if (name.rfind("opengl", 0) != 0 || !sdl().SDL_GL_GetCurrentContext()) return false;
     using GetString = const unsigned char* (*)(unsigned);
-    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto getString = reinterpret_cast<GetString>(sdl().SDL_GL_GetProcAddress("glGetString"));
     constexpr unsigned kGlRenderer = 0x1F01;
     const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
     if (!text) return false;
@@ -115,33 +120,34 @@ bool SdlVideo::softwareRenderer() const {
 }
 
 SdlVideo::~SdlVideo() {
-    if (sharpTexture_) SDL_DestroyTexture(sharpTexture_);
-    if (frameTexture_) SDL_DestroyTexture(frameTexture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (sharpTexture_) sdl().SDL_DestroyTexture(sharpTexture_);
+    if (frameTexture_) sdl().SDL_DestroyTexture(frameTexture_);
+    if (renderer_) sdl().SDL_DestroyRenderer(renderer_);
+    if (window_) sdl().SDL_DestroyWindow(window_);
+    sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 std::string SdlVideo::rendererName() const {
     if (surfaceMode_) return "window surface";
     SDL_RendererInfo info{};
-    return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "unknown";
+    return sdl().SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "unknown";
 }
 
 void SdlVideo::ensureTextures(Size frame, Size prescaled) {
     if (!frameTexture_ || frame != frameSize_) {
-        if (frameTexture_) SDL_DestroyTexture(frameTexture_);
-        frameTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                          frame.width, frame.height);
+        if (frameTexture_) sdl().SDL_DestroyTexture(frameTexture_);
+        frameTexture_ =
+            sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                    frame.width, frame.height);
         frameSize_ = frame;
     }
     if (!targets_ || (prescaled.width == 1 && prescaled.height == 1)) return;
     const Size sharp{frame.width * prescaled.width, frame.height * prescaled.height};
     if (!sharpTexture_ || sharp != sharpSize_) {
-        if (sharpTexture_) SDL_DestroyTexture(sharpTexture_);
-        sharpTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                          sharp.width, sharp.height);
-        if (sharpTexture_) SDL_SetTextureScaleMode(sharpTexture_, SDL_ScaleModeLinear);
+        if (sharpTexture_) sdl().SDL_DestroyTexture(sharpTexture_);
+        sharpTexture_ = sdl().SDL_CreateTexture(
+            renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, sharp.width, sharp.height);
+        if (sharpTexture_) sdl().SDL_SetTextureScaleMode(sharpTexture_, SDL_ScaleModeLinear);
         sharpSize_ = sharp;
     }
 }
@@ -161,18 +167,20 @@ bool SdlVideo::show(const pc::Frame& frame) {
         return true;
     }
     int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    sdl().SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     const Rect picture = pictureRect(size, {outW, outH}, settings_.keepAspect, true);
     ensureTextures(size, prescale(size, picture));
     if (!frameTexture_) return false;
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(frameTexture_, nullptr, &pixels, &pitch) == 0) {
+    if (sdl().SDL_LockTexture(frameTexture_, nullptr, &pixels, &pitch) == 0) {
         const size_t row = static_cast<size_t>(frame.width) * sizeof(uint32_t);
         for (int y = 0; y < frame.height; ++y)
-            std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch),
-                        frame.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width), row);
-        SDL_UnlockTexture(frameTexture_);
+            std::memcpy(
+                static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch),
+                frame.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width),
+                row);
+        sdl().SDL_UnlockTexture(frameTexture_);
     }
     draw();
     stale_ = false;
@@ -182,32 +190,35 @@ bool SdlVideo::show(const pc::Frame& frame) {
 Size SdlVideo::pictureSize() const {
     int outW = 0, outH = 0;
     if (surfaceMode_) {
-        const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        const SDL_Surface* surface = sdl().SDL_GetWindowSurface(window_);
         if (surface) outW = surface->w, outH = surface->h;
     } else {
-        SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+        sdl().SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     }
     const Rect picture = pictureRect(frameSize_, {outW, outH}, settings_.keepAspect, true);
     return {picture.width, picture.height};
 }
 
 void SdlVideo::drawSurface() {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_Surface* surface = sdl().SDL_GetWindowSurface(window_);
     if (!surface || shown_.empty()) return;
-    const Rect picture = pictureRect(frameSize_, {surface->w, surface->h}, settings_.keepAspect, true);
+    const Rect picture =
+        pictureRect(frameSize_, {surface->w, surface->h}, settings_.keepAspect, true);
     if (picture.width <= 0 || picture.height <= 0) return;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    if (stale_) SDL_FillRect(surface, nullptr, 0);
+    if (SDL_MUSTLOCK(surface) && sdl().SDL_LockSurface(surface) != 0) return;
+    if (stale_) sdl().SDL_FillRect(surface, nullptr, 0);
     scaler_.prepare(frameSize_, {picture.width, picture.height});
-    auto* origin = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(picture.y) * surface->pitch +
+    auto* origin = static_cast<uint8_t*>(surface->pixels) +
+                   static_cast<size_t>(picture.y) * surface->pitch +
                    static_cast<size_t>(picture.x) * sizeof(uint32_t);
     const SharpScaler::Rows rows = scaler_.draw(shown_.data(), origin, surface->pitch, stale_);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (SDL_MUSTLOCK(surface)) sdl().SDL_UnlockSurface(surface);
     if (stale_) {
-        SDL_UpdateWindowSurface(window_);
+        sdl().SDL_UpdateWindowSurface(window_);
     } else if (rows.end > rows.first) {
-        const SDL_Rect area{picture.x, picture.y + rows.first, picture.width, rows.end - rows.first};
-        SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+        const SDL_Rect area{picture.x, picture.y + rows.first, picture.width,
+                            rows.end - rows.first};
+        sdl().SDL_UpdateWindowSurfaceRects(window_, &area, 1);
     }
 }
 
@@ -218,7 +229,7 @@ void SdlVideo::draw() {
     }
     if (!frameTexture_) return;
     int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    sdl().SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     const Rect picture = pictureRect(frameSize_, {outW, outH}, settings_.keepAspect, true);
     const Size blowUp = prescale(frameSize_, picture);
     ensureTextures(frameSize_, blowUp);
@@ -226,23 +237,23 @@ void SdlVideo::draw() {
     const bool whole = picture.width == frameSize_.width * blowUp.width &&
                        picture.height == frameSize_.height * blowUp.height;
 
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    sdl().SDL_RenderClear(renderer_);
     if (whole) {
-        SDL_SetTextureScaleMode(frameTexture_, SDL_ScaleModeNearest);
-        SDL_RenderCopy(renderer_, frameTexture_, nullptr, &to);
+        sdl().SDL_SetTextureScaleMode(frameTexture_, SDL_ScaleModeNearest);
+        sdl().SDL_RenderCopy(renderer_, frameTexture_, nullptr, &to);
     } else if (sharpTexture_ && targets_ && !(blowUp.width == 1 && blowUp.height == 1) &&
-               SDL_SetRenderTarget(renderer_, sharpTexture_) == 0) {
-        SDL_SetTextureScaleMode(frameTexture_, SDL_ScaleModeNearest);
-        SDL_RenderCopy(renderer_, frameTexture_, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_RenderCopy(renderer_, sharpTexture_, nullptr, &to);
+               sdl().SDL_SetRenderTarget(renderer_, sharpTexture_) == 0) {
+        sdl().SDL_SetTextureScaleMode(frameTexture_, SDL_ScaleModeNearest);
+        sdl().SDL_RenderCopy(renderer_, frameTexture_, nullptr, nullptr);
+        sdl().SDL_SetRenderTarget(renderer_, nullptr);
+        sdl().SDL_RenderCopy(renderer_, sharpTexture_, nullptr, &to);
     } else {
         // Smaller than the frame (or no render targets): filtered directly.
-        SDL_SetTextureScaleMode(frameTexture_, SDL_ScaleModeLinear);
-        SDL_RenderCopy(renderer_, frameTexture_, nullptr, &to);
+        sdl().SDL_SetTextureScaleMode(frameTexture_, SDL_ScaleModeLinear);
+        sdl().SDL_RenderCopy(renderer_, frameTexture_, nullptr, &to);
     }
-    SDL_RenderPresent(renderer_);
+    sdl().SDL_RenderPresent(renderer_);
 }
 
 void SdlVideo::redraw() {
@@ -251,11 +262,13 @@ void SdlVideo::redraw() {
     stale_ = false;
 }
 
-void SdlVideo::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+void SdlVideo::setTitle(const std::string& title) {
+    sdl().SDL_SetWindowTitle(window_, title.c_str());
+}
 
 void SdlVideo::toggleFullscreen() {
     fullscreen_ = !fullscreen_;
-    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    sdl().SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     stale_ = true;
 }
 

@@ -17,6 +17,7 @@
 #include "host/window/library_chatter.h"
 #include "host/window/live_player.h"
 #include "host/window/sdl_audio.h"
+#include "host/window/sdl_library.h"
 #include "host/window/sdl_video.h"
 #include "host/window/window_player.h"
 
@@ -79,6 +80,9 @@ class WindowFrontEnd : public FrontEnd {
         if (!request.live && o.reload && o.image) imageFile.emplace(*o.image);
         LiveSource* live = request.live ? request.live : imageFile ? &*imageFile : nullptr;
 
+        if (!openSdlLibrary())
+            throw OutputError(std::string(kSdlMissing) +
+                              (live ? "" : "; use --headless to play without a window"));
         std::unique_ptr<SdlVideo> video;
         watchForForeignClose();
         try {
@@ -113,7 +117,7 @@ class WindowFrontEnd : public FrontEnd {
         // SDL's last parts (its D-Bus connection among them) go with SDL_Quit.
         audio.reset();
         video.reset();
-        SDL_Quit();
+        sdl().SDL_Quit();
         return result;
     }
 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "host/run/key_map.h"
+#include "host/run/sharing_level.h"
 #include "host/window/screenshot_file.h"
 
 namespace host::window {
@@ -96,10 +97,11 @@ void WindowPlayer::feedSound(Session& session) {
     if (!feeder_) return;
     samples_.clear();
     session.takeSound(samples_);
-    // The run's sound is at the loudness of --wav, which is volume 50.
-    if (volume_ != 50)
-        for (int16_t& s : samples_)
-            s = static_cast<int16_t>(std::clamp(std::lround(s * volume_ / 50.0), -32768L, 32767L));
+    // The run's sound is at the loudness of --wav; the volume scales it
+    // from the level recordings are shared at.
+    const double factor = volumeFactor(volume_);
+    for (int16_t& s : samples_)
+        s = static_cast<int16_t>(std::clamp(std::lround(s * factor), -32768L, 32767L));
     feeder_->feed(samples_);
 }
 

@@ -36,7 +36,8 @@ struct WindowStats {
 
 class WindowPlayer {
    public:
-    // `volume` 0 to 100 (50 plays the sound as --wav holds it).
+    // `volume` 0 to 100 (50 plays the sound at the level recordings are
+    // shared at, host/run/sharing_level.h).
     WindowPlayer(SdlVideo& video, SdlAudio* audio, int volume, std::ostream& messages);
 
     // What a run needs to be watched by the window: its sound, and each

@@ -39,7 +39,7 @@ TEST(RecordOptionsTest, TheRecordingIsWhatTheOptionsSayOrTheDefaults) {
 
     const std::string help = host::usageText();
     for (const char* option :
-         {"--record FILE", "--record-size WxH", "--fps N", "--record-tail SECONDS", "F9"})
+         {"--record FILE", "--record-size WxH", "--record-fit keep|stretch", "--fps N", "--record-tail SECONDS", "F9"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
@@ -57,6 +57,12 @@ TEST(RecordOptionsTest, WhatCannotBeRecordedIsAUsageError) {
         {"--record-size 640x480", "go with --record"},
         {"--fps 30", "go with --record"},
         {"--record-tail 1", "go with --record"},
+        {"--record-fit stretch", "go with --record"},
+        {"--force", "go with --record"},
+        {"--title Intro", "go with --record"},
+        {"--poster 5", "go with --record"},
+        {"--record a.mp4 --poster soon", "--poster"},
+        {"--record a.mp4 --record-fit crop", "expected keep or stretch"},
         {"--record a.mp4 --record b.mp4", "--record"},
         {"--check --record a.mp4", "--check does not play the intro"},
         {"--write-image x.img --record a.mp4", "--write-image does not play the intro"},

@@ -3,6 +3,7 @@
 // disk (a small tmpfs, where this process may mount one) and signals.
 #include "host/files/atomic_output.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -208,13 +210,15 @@ TEST_F(AtomicOutputTest, NamesUpToTheFileSystemsLimitAreTaken) {
     while (wide.size() + 3 <= static_cast<size_t>(limit)) wide += "\xE2\x82\xAC";
     for (const std::string& name : {ascii, wide}) {
         AtomicOutput out(path(name));
+        out.write(std::string("x"));
+        out.stage();  // named from here on, if not before
         const std::string temporary = fs::path(out.stagedPath()).filename().string();
+        ASSERT_GT(temporary.size(), 8u) << out.stagedPath();
         EXPECT_LE(temporary.size(), static_cast<size_t>(limit));
         // ".NAME.XXXXXX", the name shortened between two characters.
         const std::string kept = temporary.substr(1, temporary.size() - 8);
         EXPECT_EQ(name.compare(0, kept.size(), kept), 0);
         EXPECT_EQ(kept.size() % (name == wide ? 3 : 1), 0u);
-        out.write(std::string("x"));
         out.commit();
         EXPECT_EQ(slurp(path(name)), "x");
     }
@@ -347,6 +351,56 @@ TEST_F(AtomicOutputTest, ASignalRemovesTheTemporariesAndEndsByThatSignal) {
         EXPECT_EQ(slurp(path("kept")), "old");
         EXPECT_EQ(names(dir_), std::vector<std::string>{"kept"});
     }
+}
+
+// Whether `dir`'s file system makes unnamed files.
+bool makesUnnamedFiles(const fs::path& dir) {
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+// Killed outright while it writes (SIGKILL, where no handler runs), a
+// process leaves no temporary behind where the file system makes unnamed
+// files: here the test's directory, a tmpfs and the build folder's.
+TEST_F(AtomicOutputTest, AProcessKilledWhileItWritesLeavesNothing) {
+    std::vector<fs::path> places = {path("here")};
+    if (const auto disk = smallDisk("1m")) places.push_back(*disk);
+    const fs::path build = fs::path(INTRO_BINARY_DIR) / ("killed_" + std::to_string(::getpid()));
+    places.push_back(build);
+    for (const fs::path& place : places) {
+        SCOPED_TRACE(place);
+        fs::create_directories(place);
+        if (!makesUnnamedFiles(place)) {
+            std::printf("%s: no unnamed files, skipped\n", place.c_str());
+            continue;
+        }
+        std::ofstream(place / "kept", std::ios::binary) << "old";
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            AtomicOutput kept(place / "kept");
+            AtomicOutput fresh(place / "fresh");
+            kept.write(std::string(1 << 16, 'x'));
+            fresh.write(std::string("y"));
+            (void)!::write(ready[1], "w", 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(slurp(place / "kept"), "old");
+        EXPECT_EQ(names(place), std::vector<std::string>{"kept"});
+    }
+    fs::remove_all(build);
 }
 
 // A run with thousands of outputs staged at once (a screenshot of every

@@ -105,6 +105,36 @@ TEST_F(RecordingTest, LossyVideoComesCloseAndItsSoundLinesUp) {
     }
 }
 
+// Every video format stamps frame n at n refreshes of the display from 0,
+// the pictures and the sound on one clock (an encoder's delay, Opus's
+// pre-skip, is the container's business, not the pictures'), so that a seek
+// to a moment shows the frame of that moment; the animated pictures start at
+// 0 too.
+TEST_F(RecordingTest, FrameNIsStampedNRefreshesFromTheStart) {
+    const double refresh = double(rec::kDisplayRate.den) / double(rec::kDisplayRate.num);
+    for (const char* name : {"run.mp4", "run.webm", "run.mkv", "run.gif", "run.png"}) {
+        SCOPED_TRACE(name);
+        const auto s = settings(name, {320, 240});
+        const RecordedRun run = recordShowcase(s, kKeyNs);
+        const bool video = s.format->kind == rec::RecordKind::Video;
+        size_t index = 0;
+        const DecodedMedia media = decodeMedia(s.file, [&](const DecodedPicture& p) {
+            if (index == 0) {
+                EXPECT_EQ(p.seconds, 0.0);
+            }
+            if (video) {
+                ASSERT_NEAR(p.seconds, double(index) * refresh, refresh / 2) << index;
+            }
+            ++index;
+        });
+        EXPECT_GT(media.pictures, 100u);
+        if (video) {
+            EXPECT_EQ(media.pictures, rec::unitsCeil(run.endNs, rec::kDisplayRate));
+        }
+        fs::remove(s.file);
+    }
+}
+
 // GIF and APNG: each frame is the picture the display shows at its instant
 // (GIF in its palette, APNG exactly as the sharp scaler draws it), held for
 // the format's minimum, and the whole lasts as long as the run.
@@ -139,6 +169,61 @@ TEST_F(RecordingTest, AnimatedPictureFramesAreTheShownPictures) {
         EXPECT_GT(media.pictures, 100u);
         EXPECT_NEAR(media.duration, double(run.endNs) * 1e-9, 1.0 / c.unitsPerSecond);
         expectOnly(s.file);
+        fs::remove(s.file);
+    }
+}
+
+// A frame of another shape shows the 4:3 picture whole, centred on black
+// (pillarbox or letterbox, its corners even where colour is subsampled), in
+// every format; --record-fit stretch fills the frame.
+TEST_F(RecordingTest, AFrameOfAnotherShapeKeepsThePicture4By3OnBlack) {
+    using Scale = std::vector<uint32_t> (*)(const host::IndexedPicture&, int, int);
+    const struct Case {
+        const char* name;
+        host::Size frame;
+        bool stretch;
+        int x, y, width, height;  // where the picture is
+        Scale scaled;
+    } cases[] = {
+        {"wide.mkv", {320, 180}, false, 40, 0, 240, 180, sharpScaled},
+        {"square.mkv", {240, 240}, false, 0, 30, 240, 180, sharpScaled},
+        {"wide.mp4", {320, 180}, false, 40, 0, 240, 180, sharpScaled},
+        {"square.webm", {200, 200}, false, 0, 24, 200, 150, sharpScaled},
+        {"wide.gif", {320, 180}, false, 40, 0, 240, 180, nearestScaled},
+        {"square.png", {240, 240}, false, 0, 30, 240, 180, sharpScaled},
+        {"stretched.mkv", {320, 180}, true, 0, 0, 320, 180, sharpScaled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = settings(c.name, c.frame);
+        s.stretch = c.stretch;
+        const RecordedRun run = recordShowcase(s, kKeyNs);
+        const bool video = s.format->kind == rec::RecordKind::Video;
+        const bool lossy = s.format->subsampled;
+        size_t index = 0;
+        decodeMedia(s.file, [&](const DecodedPicture& p) {
+            ASSERT_EQ(p.width, c.frame.width);
+            ASSERT_EQ(p.height, c.frame.height);
+            const uint64_t at =
+                video ? frameNs(index) : static_cast<uint64_t>(std::llround(p.seconds * 1000)) *
+                                             1'000'000;
+            if (index++ % 7 != 0) return;
+            // The picture scaled into its area, black around it.
+            std::vector<uint32_t> expected(p.pixels.size(), 0);
+            const auto inside = c.scaled(run.shownAt(at), c.width, c.height);
+            for (int y = 0; y < c.height; ++y)
+                std::copy_n(inside.begin() + y * c.width, c.width,
+                            expected.begin() + (c.y + y) * c.frame.width + c.x);
+            if (lossy) {
+                // Small frames code a little under the 40 dB of larger ones;
+                // a picture a pixel off or stretched comes nowhere near 35.
+                ASSERT_GE(psnr(toYuv420(expected, c.frame.width, c.frame.height), p.yuv), 35.0)
+                    << "at " << p.seconds;
+            } else {
+                ASSERT_EQ(p.pixels, expected) << "at " << p.seconds;
+            }
+        });
+        EXPECT_GT(index, 20u);
         fs::remove(s.file);
     }
 }

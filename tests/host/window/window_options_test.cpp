@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "host/cli/options.h"
+#include "host/record/record_settings.h"
+#include "host/run/sharing_level.h"
 
 namespace {
 
@@ -16,6 +18,9 @@ TEST(WindowOptionsTest, WindowOptionsAndTheirErrors) {
     const auto plain = parseOptions({});
     EXPECT_FALSE(plain.scale);
     EXPECT_EQ(plain.volume, 50);
+    // The window's default plays at the level a shared recording holds.
+    EXPECT_DOUBLE_EQ(host::volumeFactor(plain.volume),
+                     host::gainFactor(host::record::defaultRecordGainDb(host::record::recordFormatFor("a.mp4"))));
     EXPECT_EQ(parseOptions({"--volume", "0"}).volume, 0);
     EXPECT_EQ(parseOptions({"--volume", "100"}).volume, 100);
 

@@ -26,6 +26,7 @@ class EncoderStream {
     CodecContextPtr encoder_;
     AVStream& stream_;
     PacketPtr packet_;
+    int64_t delay_;  // added to every packet's times, in the encoder's time base
 };
 
 }  // namespace host::record

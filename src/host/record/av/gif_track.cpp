@@ -16,21 +16,30 @@ namespace {
 constexpr size_t kHeaderBytes = 13;  // signature and screen descriptor, no global table
 constexpr size_t kControlBytes = 8;  // the graphic control extension before the image
 
+// The entry nearest black, for a table with no room for black itself.
+uint8_t darkest(const std::array<uint32_t, 256>& palette) {
+    const auto level = [](uint32_t c) { return (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF); };
+    return static_cast<uint8_t>(
+        std::min_element(palette.begin(), palette.end(),
+                         [&](uint32_t a, uint32_t b) { return level(a) < level(b); }) -
+        palette.begin());
+}
+
 }  // namespace
 
-GifTrack::GifTrack(MediaFile& file, const RecordFormat& format, Size size)
-    : file_(file), size_(size), packet_(allocPacket(file.name())) {
+GifTrack::GifTrack(MediaFile& file, const RecordFormat& format, Size size, PictureArea area)
+    : file_(file), size_(size), area_(area), packet_(allocPacket(file.name())) {
     const AVCodecDescriptor* codec =
-        avcodec_descriptor_get_by_name(std::string(format.videoCodec).c_str());
+        av().avcodec_descriptor_get_by_name(std::string(format.videoCodec).c_str());
     if (!codec) cannotWrite(file.name(), "this FFmpeg has no " + std::string(format.videoCodec));
-    stream_ = avformat_new_stream(&file.context(), nullptr);
+    stream_ = av().avformat_new_stream(&file.context(), nullptr);
     if (!stream_) cannotWrite(file.name(), "out of memory");
     AVCodecParameters& p = *stream_->codecpar;
     p.codec_type = AVMEDIA_TYPE_VIDEO;
     p.codec_id = codec->id;
     p.width = size.width;
     p.height = size.height;
-    p.format = av_get_pix_fmt(std::string(format.pixels).c_str());
+    p.format = av().av_get_pix_fmt(std::string(format.pixels).c_str());
     stream_->time_base = {1, format.delayUnits};
 }
 
@@ -38,8 +47,8 @@ bool GifTrack::show(const IndexedPicture& picture, uint64_t instant) {
     const Size source{picture.width, picture.height};
     const auto sw = static_cast<size_t>(source.width);
     if (source != source_) {
-        columns_ = nearestTaps(picture.width, size_.width);
-        rows_ = nearestTaps(picture.height, size_.height);
+        columns_ = nearestTaps(picture.width, area_.size.width);
+        rows_ = nearestTaps(picture.height, area_.size.height);
         source_ = source;
         // Nothing of this screen is shown yet: every pixel differs.
         shown_.assign(sw * static_cast<size_t>(source.height), 0xFF000000);
@@ -87,7 +96,7 @@ bool GifTrack::show(const IndexedPicture& picture, uint64_t instant) {
 }
 
 void GifTrack::encodeBox(const IndexedPicture& picture, const Box& box, uint64_t instant) {
-    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    const int boxWidth = box.x1 - box.x0, boxHeight = box.y1 - box.y0;
     const auto sw = static_cast<size_t>(picture.width);
     // The source pixels the box is drawn from: rows r0 to r1, columns c0 to c1.
     const int r0 = rows_[static_cast<size_t>(box.y0)], r1 = rows_[static_cast<size_t>(box.y1 - 1)];
@@ -132,17 +141,47 @@ void GifTrack::encodeBox(const IndexedPicture& picture, const Box& box, uint64_t
         ++clear;
     const auto clearIndex = static_cast<uint8_t>(colours);
     if (transparent) palette[static_cast<size_t>(colours)] = clear;
-    const int entries = colours + (transparent ? 1 : 0);
+    int entries = colours + (transparent ? 1 : 0);
+
+    // The first frame of a picture on bars is the whole screen, the bars
+    // black in it (the first has nothing to be transparent over); every
+    // other frame is its box, where it lies on the screen.
+    const bool bars = !any_ && area_.size != size_;
+    int x0 = area_.x + box.x0, y0 = area_.y + box.y0, w = boxWidth, h = boxHeight;
+    uint8_t black = 0;
+    if (bars) {
+        x0 = y0 = 0;
+        w = size_.width;
+        h = size_.height;
+        const auto found = static_cast<int>(
+            std::find(palette.begin(), palette.begin() + colours, 0u) - palette.begin());
+        if (found < colours) {
+            black = static_cast<uint8_t>(found);
+        } else if (colours < 256) {
+            black = static_cast<uint8_t>(colours);
+            palette[static_cast<size_t>(colours++)] = 0;
+            entries = colours;
+        } else {
+            black = darkest(palette);
+        }
+    }
+    const int ox = area_.x + box.x0 - x0, oy = area_.y + box.y0 - y0;  // the box in the frame
 
     // Each source row in the frame's terms, then widened into the rows it shows on.
     FramePtr frame = allocVideoFrame(AV_PIX_FMT_PAL8, w, h, file_.name());
+    if (bars) {
+        for (int y = 0; y < h; ++y)
+            std::memset(frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0], black,
+                        static_cast<size_t>(w));
+    }
     std::vector<uint8_t> coded(static_cast<size_t>(c1 - c0 + 1));
     int codedRow = -1;
-    for (int y = 0; y < h; ++y) {
-        uint8_t* out = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
+    for (int y = 0; y < boxHeight; ++y) {
+        uint8_t* out =
+            frame->data[0] + static_cast<ptrdiff_t>(oy + y) * frame->linesize[0] + ox;
         const int r = rows_[static_cast<size_t>(box.y0 + y)];
         if (r == codedRow) {
-            std::memcpy(out, out - frame->linesize[0], static_cast<size_t>(w));
+            std::memcpy(out, out - frame->linesize[0], static_cast<size_t>(boxWidth));
             continue;
         }
         codedRow = r;
@@ -161,7 +200,7 @@ void GifTrack::encodeBox(const IndexedPicture& picture, const Box& box, uint64_t
                     palette.begin());
             }
         }
-        for (int x = 0; x < w; ++x)
+        for (int x = 0; x < boxWidth; ++x)
             out[x] = coded[static_cast<size_t>(columns_[static_cast<size_t>(box.x0 + x)] - c0)];
     }
     auto* framePalette = reinterpret_cast<uint32_t*>(frame->data[1]);
@@ -179,8 +218,8 @@ void GifTrack::encodeBox(const IndexedPicture& picture, const Box& box, uint64_t
             c.time_base = {1, 100};
         },
         "global_palette=0:gifflags=0");
-    check(avcodec_send_frame(encoder.get(), frame.get()), file_.name(), "encoding");
-    check(avcodec_receive_packet(encoder.get(), packet_.get()), file_.name(), "encoding");
+    check(av().avcodec_send_frame(encoder.get(), frame.get()), file_.name(), "encoding");
+    check(av().avcodec_receive_packet(encoder.get(), packet_.get()), file_.name(), "encoding");
 
     // The encoder writes a whole file of one frame: its header, the graphic
     // control extension and the image at (0, 0) with its colour table. The
@@ -192,10 +231,10 @@ void GifTrack::encodeBox(const IndexedPicture& picture, const Box& box, uint64_t
     if (size < image + 10 || data[kHeaderBytes] != 0x21 || data[kHeaderBytes + 1] != 0xF9 ||
         data[image] != 0x2C || !(data[image + 9] & 0x80))
         cannotWrite(file_.name(), "unexpected GIF encoder output");
-    data[image + 1] = static_cast<uint8_t>(box.x0);
-    data[image + 2] = static_cast<uint8_t>(box.x0 >> 8);
-    data[image + 3] = static_cast<uint8_t>(box.y0);
-    data[image + 4] = static_cast<uint8_t>(box.y0 >> 8);
+    data[image + 1] = static_cast<uint8_t>(x0);
+    data[image + 2] = static_cast<uint8_t>(x0 >> 8);
+    data[image + 3] = static_cast<uint8_t>(y0);
+    data[image + 4] = static_cast<uint8_t>(y0 >> 8);
     if (transparent) {
         // The transparent entry, in the table as the encoder wrote it.
         const size_t table = image + 10, count = size_t{2} << (data[image + 9] & 7);
@@ -223,14 +262,14 @@ void GifTrack::encodeBox(const IndexedPicture& picture, const Box& box, uint64_t
     packet_->pts = packet_->dts = static_cast<int64_t>(instant);
     packet_->flags |= AV_PKT_FLAG_KEY;
     file_.write(*packet_, *stream_, {1, 100});
-    av_packet_unref(packet_.get());
+    av().av_packet_unref(packet_.get());
 }
 
 void GifTrack::finish(uint64_t endInstant) {
     if (!any_) cannotWrite(file_.name(), "no picture was recorded");
     const uint64_t delay = endInstant > lastInstant_ ? endInstant - lastInstant_ : 1;
-    av_opt_set_int(file_.context().priv_data, "final_delay",
-                   static_cast<int64_t>(std::min<uint64_t>(delay, 65535)), 0);
+    av().av_opt_set_int(file_.context().priv_data, "final_delay",
+                        static_cast<int64_t>(std::min<uint64_t>(delay, 65535)), 0);
 }
 
 }  // namespace host::record

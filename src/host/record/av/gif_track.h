@@ -18,13 +18,15 @@
 #include "host/picture/picture_size.h"
 #include "host/record/av/av_support.h"
 #include "host/record/av/media_file.h"
+#include "host/record/picture_area.h"
 #include "host/record/record_format.h"
 
 namespace host::record {
 
 class GifTrack {
    public:
-    GifTrack(MediaFile& file, const RecordFormat& format, Size size);
+    // A GIF screen of `size`, the picture drawn in `area` of it on black.
+    GifTrack(MediaFile& file, const RecordFormat& format, Size size, PictureArea area);
 
     // A frame at `instant` (hundredths of a second from the first) showing
     // `picture`; false, and nothing written, when it shows nothing new.
@@ -34,12 +36,13 @@ class GifTrack {
 
    private:
     struct Box {
-        int x0, y0, x1, y1;  // [x0, x1) x [y0, y1), in the output's pixels
+        int x0, y0, x1, y1;  // [x0, x1) x [y0, y1), in the picture area's pixels
     };
     void encodeBox(const IndexedPicture& picture, const Box& box, uint64_t instant);
 
     MediaFile& file_;
     Size size_;
+    PictureArea area_;
     AVStream* stream_ = nullptr;
     PacketPtr packet_;
     Size source_;

@@ -25,9 +25,9 @@ MediaFile::MediaFile(const std::filesystem::path& target, const char* muxer)
     // libavformat writes the temporary file itself, under its own name;
     // "file:" keeps a name with a colon from being taken for a protocol.
     const std::string url = "file:" + output_.stagedPath();
-    if (avformat_alloc_output_context2(&format_, nullptr, muxer, url.c_str()) < 0 || !format_)
+    if (av().avformat_alloc_output_context2(&format_, nullptr, muxer, url.c_str()) < 0 || !format_)
         cannotWrite(name_, std::string("this FFmpeg cannot write ") + muxer);
-    const int opened = avio_open(&format_->pb, url.c_str(), AVIO_FLAG_WRITE);
+    const int opened = av().avio_open(&format_->pb, url.c_str(), AVIO_FLAG_WRITE);
     if (opened < 0) {
         close();
         cannotWrite(name_, avErrorText(opened));
@@ -40,28 +40,33 @@ void MediaFile::close() {
     if (!format_) return;
     // A muxer lets go of what it holds (the GIF muxer its last packet) only
     // in its trailer: written to the file that is dropped anyway.
-    if (begun_) av_write_trailer(format_);
+    if (begun_) av().av_write_trailer(format_);
     begun_ = false;
-    if (format_->pb) avio_closep(&format_->pb);
-    avformat_free_context(format_);
+    if (format_->pb) av().avio_closep(&format_->pb);
+    av().avformat_free_context(format_);
     format_ = nullptr;
 }
 
 AVStream& MediaFile::addStream(const AVCodecContext& encoder) {
-    AVStream* stream = avformat_new_stream(format_, nullptr);
+    AVStream* stream = av().avformat_new_stream(format_, nullptr);
     if (!stream) cannotWrite(name_, "out of memory");
-    check(avcodec_parameters_from_context(stream->codecpar, &encoder), name_, "stream parameters");
+    check(av().avcodec_parameters_from_context(stream->codecpar, &encoder), name_,
+          "stream parameters");
     stream->time_base = encoder.time_base;
     stream->avg_frame_rate = encoder.framerate;
     stream->sample_aspect_ratio = encoder.sample_aspect_ratio;
     return *stream;
 }
 
+void MediaFile::tag(const char* key, const std::string& value) {
+    check(av().av_dict_set(&format_->metadata, key, value.c_str(), 0), name_, "metadata");
+}
+
 void MediaFile::begin(const std::string& options) {
     AVDictionary* dict = nullptr;
-    if (!options.empty()) av_dict_parse_string(&dict, options.c_str(), "=", ":", 0);
-    const int written = avformat_write_header(format_, &dict);
-    av_dict_free(&dict);
+    if (!options.empty()) av().av_dict_parse_string(&dict, options.c_str(), "=", ":", 0);
+    const int written = av().avformat_write_header(format_, &dict);
+    av().av_dict_free(&dict);
     check(written, name_, "header");
     begun_ = true;
 }
@@ -69,18 +74,18 @@ void MediaFile::begin(const std::string& options) {
 void MediaFile::write(AVPacket& packet, AVStream& stream, AVRational timeBase) {
     const std::lock_guard lock(writing_);
     packet.stream_index = stream.index;
-    av_packet_rescale_ts(&packet, timeBase, stream.time_base);
-    check(av_interleaved_write_frame(format_, &packet), name_, "muxing");
+    av().av_packet_rescale_ts(&packet, timeBase, stream.time_base);
+    check(av().av_interleaved_write_frame(format_, &packet), name_, "muxing");
     if (format_->pb->error < 0) check(format_->pb->error, name_, "writing");
 }
 
 void MediaFile::finish() {
     if (!begun_) cannotWrite(name_, "nothing was recorded");
     begun_ = false;  // the trailer is written once, whatever it gives
-    check(av_write_trailer(format_), name_, "trailer");
-    avio_flush(format_->pb);
+    check(av().av_write_trailer(format_), name_, "trailer");
+    av().avio_flush(format_->pb);
     if (format_->pb->error < 0) check(format_->pb->error, name_, "writing");
-    check(avio_closep(&format_->pb), name_, "closing");
+    check(av().avio_closep(&format_->pb), name_, "closing");
     close();
     // Synced to disk and closed: what is left is to put it in place.
     output_.stage();

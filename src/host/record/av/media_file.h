@@ -24,6 +24,8 @@ class MediaFile {
 
     // A stream with the parameters and time base of an opened encoder.
     AVStream& addStream(const AVCodecContext& encoder);
+    // A tag of the file's metadata ("title", "comment"), before begin().
+    void tag(const char* key, const std::string& value);
     // The header, with the muxer's options ("key=value:key=value").
     void begin(const std::string& options = "");
     // A packet of `stream`, its times in `timeBase`; interleaved by time.
@@ -35,6 +37,8 @@ class MediaFile {
 
     AtomicOutput& output() { return output_; }
     AVFormatContext& context() { return *format_; }
+    // libavformat's name for the container ("mp4", "webm", ...).
+    const char* muxerName() const { return format_->oformat->name; }
     // The target, for messages.
     const std::string& name() const { return name_; }
 

@@ -2,17 +2,23 @@
 #include <optional>
 
 #include "host/record/async_recording.h"
+#include "host/record/av/cover_picture.h"
 #include "host/record/av/gif_track.h"
 #include "host/record/av/media_file.h"
 #include "host/record/av/sound_track.h"
 #include "host/record/av/video_track.h"
 #include "host/record/frame_timing.h"
+#include "host/record/record_preflight.h"
 #include "host/record/recording.h"
 #include "host/record/worker.h"
+#include "host/run/sharing_level.h"
 
 namespace host::record {
 
 namespace {
+
+// The comment a video's metadata names the program with.
+constexpr const char* kMadeBy = "Recorded with introplay";
 
 bool samePicture(const pc::Frame& a, const pc::Frame& b) {
     return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
@@ -23,11 +29,18 @@ bool samePicture(const pc::Frame& a, const pc::Frame& b) {
 class VideoRecording : public Recording {
    public:
     explicit VideoRecording(const RecordSettings& s)
-        : rate_(s.fps ? Rate{*s.fps, 1} : kDisplayRate),
+        : rate_(recordTimeBase(*s.format, s.fps)),
           file_(s.file, std::string(s.format->muxer).c_str()),
-          video_(file_, *s.format, s.size, rate_),
-          sound_(file_, *s.format),
-          timing_(rate_) {
+          video_(file_, *s.format, s.size, pictureArea(s.size, *s.format, s.stretch), rate_),
+          sound_(file_, *s.format, gainFactor(s.gainDb)),
+          timing_(rate_),
+          posterNs_(s.posterNs) {
+        if (posterNs_)
+            cover_.emplace(file_, s.size, pictureArea(s.size, *s.format, s.stretch));
+        if (s.format->titled) {
+            if (!s.title.empty()) file_.tag("title", s.title);
+            file_.tag("comment", kMadeBy);
+        }
         file_.begin(std::string(s.format->muxerOptions));
     }
 
@@ -36,6 +49,8 @@ class VideoRecording : public Recording {
         const auto frames = timing_.picture(timeNs);
         if (first) soundWork_.post([this, start = nearestSample(timeNs)] { sound_.start(start); });
         if (frames.count() > 0) video_.show(held_, frames.first, frames.count());
+        // The cover is the picture shown at the poster's time.
+        if (cover_ && !cover_->written() && timeNs > *posterNs_) cover_->write(held_);
         held_ = picture;
     }
 
@@ -48,7 +63,10 @@ class VideoRecording : public Recording {
     void finish(uint64_t endNs) override {
         if (!timing_.started()) cannotWrite(file_.name(), "no picture was recorded");
         const auto frames = timing_.finish(endNs);
+        // A file of no frame is no video: a player shows nothing, or fails.
+        if (frames.end == 0) cannotWrite(file_.name(), "no picture was recorded");
         if (frames.count() > 0) video_.show(held_, frames.first, frames.count());
+        if (cover_) cover_->write(held_);  // a run over before the poster's time: its last
         video_.finish(frames.end);
         // The sound lasts as long as the frames.
         const uint64_t end = nearestSample(timing_.startNs() + unitsToNs(frames.end, rate_));
@@ -65,6 +83,8 @@ class VideoRecording : public Recording {
     VideoTrack video_;
     SoundTrack sound_;
     ConstantRateTiming timing_;
+    std::optional<uint64_t> posterNs_;
+    std::optional<CoverPicture> cover_;
     pc::Frame held_;
     Worker soundWork_;  // last: it goes first, while the tracks are still there
 };
@@ -74,16 +94,17 @@ class AnimationRecording : public Recording {
    public:
     explicit AnimationRecording(const RecordSettings& s)
         : paletted_(s.format->pixels == "pal8"),
-          unit_(Rate{s.format->delayUnits, 1}),
+          unit_(recordTimeBase(*s.format, s.fps)),
           timing_(unit_,
                   std::max<uint64_t>(
                       static_cast<uint64_t>(s.format->minDelay),
                       s.fps ? unitsCeil(1'000'000'000 / static_cast<uint64_t>(*s.fps), unit_) : 0)),
           file_(s.file, std::string(s.format->muxer).c_str()) {
+        const PictureArea area = pictureArea(s.size, *s.format, s.stretch);
         if (paletted_)
-            gifTrack_.emplace(file_, *s.format, s.size);
+            gifTrack_.emplace(file_, *s.format, s.size, area);
         else
-            apngTrack_.emplace(file_, *s.format, s.size, unit_);
+            apngTrack_.emplace(file_, *s.format, s.size, area, unit_);
         file_.begin(std::string(s.format->muxerOptions));
     }
 
@@ -96,9 +117,9 @@ class AnimationRecording : public Recording {
     void addSound(uint64_t, std::span<const int16_t>) override {}
 
     void finish(uint64_t endNs) override {
-        if (!timing_.started()) cannotWrite(file_.name(), "no picture was recorded");
-        showHeld(endNs);
         const uint64_t length = timing_.lengthAt(endNs);
+        if (length == 0) cannotWrite(file_.name(), "no picture was recorded");
+        showHeld(endNs);
         if (paletted_)
             gifTrack_->finish(length);
         else
@@ -139,9 +160,10 @@ class AnimationRecording : public Recording {
 uint64_t nearestSample(uint64_t timeNs) { return unitsNearest(timeNs, Rate{kSoundRate, 1}); }
 
 std::unique_ptr<Recording> openRecording(const RecordSettings& settings) {
+    if (!openAvLibrary()) throw OutputError(kAvMissing);
     // The libraries' own chatter (encoder statistics, warnings) stays off
     // standard error: a failure reaches the user as one line of ours.
-    av_log_set_level(AV_LOG_QUIET);
+    av().av_log_set_level(AV_LOG_QUIET);
     // Encoded on a thread of its own, while the run goes on.
     switch (settings.format->kind) {
         case RecordKind::Video:
@@ -152,6 +174,9 @@ std::unique_ptr<Recording> openRecording(const RecordSettings& settings) {
     throw OutputError(settings.file.string() + ": no recorder for its format");
 }
 
-bool recordingBuiltIn() { return true; }
+std::optional<std::string> whyRecordingUnavailable() {
+    if (!openAvLibrary()) return kAvMissing;
+    return std::nullopt;
+}
 
 }  // namespace host::record

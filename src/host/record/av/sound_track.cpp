@@ -1,6 +1,7 @@
 #include "host/record/av/sound_track.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace host::record {
 
@@ -8,13 +9,13 @@ namespace {
 
 CodecContextPtr openSoundEncoder(const std::string& name, const RecordFormat& format) {
     const std::string encoder(format.soundCodec);
-    const AVSampleFormat samples = av_get_sample_fmt(std::string(format.samples).c_str());
+    const AVSampleFormat samples = av().av_get_sample_fmt(std::string(format.samples).c_str());
     return openEncoder(
         encoder.c_str(), name,
         [&](AVCodecContext& c) {
             c.sample_fmt = samples;
             c.sample_rate = kSoundRate;
-            av_channel_layout_default(&c.ch_layout, 1);
+            av().av_channel_layout_default(&c.ch_layout, 1);
             c.time_base = {1, kSoundRate};
         },
         std::string(format.soundOptions));
@@ -22,8 +23,8 @@ CodecContextPtr openSoundEncoder(const std::string& name, const RecordFormat& fo
 
 }  // namespace
 
-SoundTrack::SoundTrack(MediaFile& file, const RecordFormat& format)
-    : file_(file), stream_(file, openSoundEncoder(file.name(), format)) {
+SoundTrack::SoundTrack(MediaFile& file, const RecordFormat& format, double gain)
+    : file_(file), stream_(file, openSoundEncoder(file.name(), format)), gain_(gain) {
     const AVCodecContext& c = stream_.encoder();
     const bool anySize = c.codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
     frameSize_ = c.frame_size > 0 && !anySize ? c.frame_size : 4096;
@@ -68,14 +69,23 @@ void SoundTrack::encodeWhole() {
 void SoundTrack::encode(size_t at) {
     const int count =
         static_cast<int>(std::min(buffer_.size() - at, static_cast<size_t>(frameSize_)));
-    check(av_frame_make_writable(frame_.get()), file_.name(), "a sound buffer");
+    check(av().av_frame_make_writable(frame_.get()), file_.name(), "a sound buffer");
     frame_->nb_samples = count;
     const int16_t* source = buffer_.data() + at;
-    if (frame_->format == AV_SAMPLE_FMT_FLTP) {
+    if (frame_->format == AV_SAMPLE_FMT_FLTP || frame_->format == AV_SAMPLE_FMT_FLT) {
+        // Mono: one plane either way. A gain that raises the peaks past full
+        // scale clips them here, where the decoder would wrap or clip anyway.
         auto* out = reinterpret_cast<float*>(frame_->data[0]);
-        for (int i = 0; i < count; ++i) out[i] = static_cast<float>(source[i]) / 32768.0f;
-    } else {
+        const auto scale = static_cast<float>(gain_ / 32768.0);
+        for (int i = 0; i < count; ++i)
+            out[i] = std::clamp(static_cast<float>(source[i]) * scale, -1.0f, 1.0f);
+    } else if (gain_ == 1.0) {
         std::copy(source, source + count, reinterpret_cast<int16_t*>(frame_->data[0]));
+    } else {
+        auto* out = reinterpret_cast<int16_t*>(frame_->data[0]);
+        for (int i = 0; i < count; ++i)
+            out[i] = static_cast<int16_t>(
+                std::clamp(std::lround(source[i] * gain_), -32768L, 32767L));
     }
     frame_->pts = static_cast<int64_t>(pts_);
     pts_ += static_cast<uint64_t>(count);

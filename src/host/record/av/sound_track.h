@@ -15,8 +15,9 @@ inline constexpr int kSoundRate = 48000;
 
 class SoundTrack {
    public:
-    // Adds the stream (AAC, Opus or FLAC as the format has it) to the file.
-    SoundTrack(MediaFile& file, const RecordFormat& format);
+    // Adds the stream (AAC, Opus or FLAC as the format has it) to the file;
+    // the samples are scaled by `gain` (1: as the speaker gave them).
+    SoundTrack(MediaFile& file, const RecordFormat& format, double gain);
 
     // The recording starts at emulated sample `first` (sample n sounds at
     // n / 48,000 s): samples before it are left out.
@@ -36,6 +37,7 @@ class SoundTrack {
     EncoderStream stream_;
     int frameSize_;
     FramePtr frame_;
+    double gain_;
     bool started_ = false;
     uint64_t next_ = 0;  // the emulated sample the buffer's end stands for
     uint64_t pts_ = 0;   // samples encoded

@@ -9,21 +9,24 @@
 #include <cstdint>
 
 #include "host/picture/picture_size.h"
-#include "host/record/av/encoder_stream.h"
-#include "host/record/frame_timing.h"
-#include "host/record/record_format.h"
-#include "host/record/worker.h"
 #include "host/picture/sharp_scaler.h"
 #include "host/picture/yuv_scaler.h"
+#include "host/record/av/encoder_stream.h"
+#include "host/record/frame_timing.h"
+#include "host/record/picture_area.h"
+#include "host/record/record_format.h"
+#include "host/record/worker.h"
 #include "pc/frame.h"
 
 namespace host::record {
 
 class VideoTrack {
    public:
-    // Frames at instants counted in `timeBase` units (the frame rate for video,
-    // milliseconds for APNG). Adds the stream to the file.
-    VideoTrack(MediaFile& file, const RecordFormat& format, Size size, Rate timeBase);
+    // Frames of `size` at instants counted in `timeBase` units (the frame
+    // rate for video, milliseconds for APNG), the picture drawn in `area` of
+    // them and the rest black. Adds the stream to the file.
+    VideoTrack(MediaFile& file, const RecordFormat& format, Size size, PictureArea area,
+               Rate timeBase);
     ~VideoTrack();
 
     // `count` frames from instant `first` on show `picture`.
@@ -33,15 +36,17 @@ class VideoTrack {
 
    private:
     void draw(const pc::Frame& picture);
+    void fillBlack();
 
     MediaFile& file_;
     Size size_;
+    PictureArea area_;
     Rate timeBase_;
     EncoderStream stream_;
     SharpScaler scaler_;
     YuvScaler yuvScaler_;
     Size source_;
-    std::vector<uint32_t> rgb_;  // the scaled picture, 0xRRGGBB, for RGB24
+    std::vector<uint32_t> rgb_;  // the scaled picture (the area), 0xRRGGBB, for RGB24
     FramePtr frame_;             // in the codec's pixels
     uint64_t lastInstant_ = 0;
     bool any_ = false;
