@@ -31,7 +31,8 @@ if(INTRO_MAN_PAGES AND NOT CMAKE_CROSSCOMPILING)
     set(include ${CMAKE_BINARY_DIR}/man/${program}.h2m)
     file(WRITE ${include} "[DESCRIPTION]\n.nh\n[SEE ALSO]\n${${program}_see_also}\n.PP\n"
          "The documents in ${CMAKE_INSTALL_FULL_DOCDIR}: README.md, authoring.md (making intros), "
-         "image-format.md (the image file), web.md (the web player) and decisions.md (the player's "
+         "image-format.md (the image file), web.md (the web player), dos.md (the DOS program) and "
+         "decisions.md (the player's "
          "choices).\n")
     add_custom_command(
       OUTPUT ${page}

@@ -19,12 +19,17 @@ packages=(
   libstb-dev libtomlplusplus-dev libimagequant-dev libgif-dev
   # the web player (WebAssembly; emscripten's optimiser needs acorn)
   emscripten node-acorn
+  # the DOS player: clang -m16, ld.lld, llvm-ar and llvm-objcopy, nasm, and
+  # the C++ headers for the 32-bit target
+  clang lld llvm nasm lib32stdc++-12-dev libc6-dev-i386
 )
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # the window's end-to-end tests
     xvfb xauth xdotool x11-apps
+    # the DOS program's tests
+    dosbox
     # the short fuzz runs
     clang libclang-rt-14-dev
     # reading the manual pages, completing in bash

@@ -105,8 +105,9 @@ void runIntro(Player& p) {
     showBanner(p);
     p.pc.dosWriteChar(0x0D);
     p.pc.dosExit(0);
-    // A machine whose end-of-process call came back still ends the player.
-    throw pc::ProcessEnded{0};
+    // The seam's dosExit never returns (g++ does not carry [[noreturn]]
+    // through a virtual call).
+    __builtin_unreachable();
 }
 
 }  // namespace intro

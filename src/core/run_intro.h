@@ -8,8 +8,8 @@
 namespace intro {
 
 // Plays the whole intro. It ends the process through DOS (function 4Ch, return
-// code 0), which the machine turns into pc::ProcessEnded; it never returns
-// normally.
+// code 0) and never returns: on DOS the process ends there; the PC model hands
+// the end to whoever drives the run.
 [[noreturn]] void runIntro(Player& p);
 
 // One frame: cycling, scroll step, band motion, band composition.

@@ -550,16 +550,23 @@ TEST_F(CarefulFiles, ASignalDuringARunRemovesItsTemporariesAndEndsByThatSignal) 
                              {kRun, "--until", "40000", "--wav", "long.wav", "--events", "e.jsonl",
                               "--screenshot", "39999:s.png"},
                              work_, root_ / "capture");
-        // Until the sound's temporary has grown.
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        for (bool grown = false; !grown && std::chrono::steady_clock::now() < deadline;) {
-            for (const auto& e : fs::directory_iterator(work_))
-                if (e.path().filename().string().rfind(".long.wav.", 0) == 0 &&
-                    e.file_size() > (1 << 20))
-                    grown = true;
+        // Until the sound's temporary has grown: a file the run holds open in
+        // the folder, named or unnamed (O_TMPFILE), seen through its open files.
+        const fs::path openFiles = "/proc/" + std::to_string(run.pid()) + "/fd";
+        const auto grownTemporary = [&] {
+            std::error_code error;
+            for (const auto& e : fs::directory_iterator(openFiles, error)) {
+                const fs::path target = fs::read_symlink(e.path(), error);
+                if (error || target.parent_path() != fs::canonical(work_)) continue;
+                if (fs::file_size(e.path(), error) > (1 << 20) && !error) return true;
+            }
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        bool grown = false;
+        while (!(grown = grownTemporary()) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(10ms);
-        }
-        ASSERT_GT(files().size(), base.size()) << "no temporary appeared";
+        ASSERT_TRUE(grown) << "no temporary grew";
         ::kill(run.pid(), signal);
         const e2e::ToolEnd end = run.finish(20s);
         EXPECT_FALSE(end.stopped);

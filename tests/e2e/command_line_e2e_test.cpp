@@ -36,7 +36,7 @@ TEST_F(CommandLineEndToEnd, ManualPagesReadCleanlyAndHoldEveryOption) {
           "--verbose", "Exit status", "SEE ALSO", "introbuild(1)"}},
         {"introbuild",
          {"introbuild - make, check, unpack and package intro images",
-          "introbuild build MANIFEST -o IMAGE", "-o, --output IMAGE", "--allow-findings",
+          "introbuild build MANIFEST", "--dos PROGRAM", "introbuild dos IMAGE -o PROGRAM", "-o, --output IMAGE", "--allow-findings",
           "introbuild extract IMAGE DIR", "--force", "introbuild standalone IMAGE -o PROGRAM",
           "--player PLAYER", "authoring.md", "introplay(1)"}},
     };
@@ -79,7 +79,7 @@ TEST_F(CommandLineEndToEnd, BashCompletesCommandsOptionsAndTheirValues) {
     } cases[] = {
         {"introbuild", "introbuild bu", "build\n"},
         {"introbuild", "introbuild \"\"",
-         "new\nbuild\ncheck\nextract\nstandalone\npreview\nhtml\nsong\ncolours\nhelp\n"},
+         "new\nbuild\ncheck\nextract\nstandalone\npreview\nhtml\ndos\nsong\ncolours\nhelp\n"},
         {"introbuild", "introbuild build --al", "--allow-findings\n--allow-outside\n"},
         {"introbuild", "introbuild build m.toml -o a.", "a.img\n"},
         {"introbuild", "introbuild extract a.img \"\"", "folder\n"},  // the project's folder
@@ -137,7 +137,7 @@ TEST_F(CommandLineEndToEnd, AnInstallIntoAPrefixWorksFromThere) {
     // bash-completion the completion under the same prefix.
     const Result man = shell(path + "MANWIDTH=80 man -P cat introbuild");
     EXPECT_EQ(man.status, 0) << man.err;
-    EXPECT_TRUE(contains(man.out, "introbuild build MANIFEST -o IMAGE")) << man.out;
+    EXPECT_TRUE(contains(man.out, "introbuild dos IMAGE -o PROGRAM")) << man.out;
     if (fs::exists("/usr/share/bash-completion/bash_completion")) {
         const Result loaded =
             shell("XDG_DATA_DIRS='" + prefix +

@@ -115,7 +115,9 @@ test("mute and the volume change what the AudioWorklet puts out", async () => {
   // The showcase's tune starts once the picture is open.
   await page.waitForFunction(() => introplayer.reachedSeconds() > 4, null, { timeout: 10000 });
   const normal = await peak();
-  assert.ok(normal > 0.05, `the speaker's peak at the default volume is ${normal}`);
+  // The default is the sharing level: the speaker's half of full scale 8.6 dB down (0.19),
+  // not the level --wav holds (0.5).
+  assert.ok(normal > 0.12 && normal < 0.28, `the speaker's peak at the default volume is ${normal}`);
   await page.mouse.move(400, 300);
   await page.click("#mute");
   assert.equal(await peak(), 0, "muted");

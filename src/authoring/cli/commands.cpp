@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "authoring/cli/colours_command.h"
+#include "authoring/cli/dos_command.h"
 #include "authoring/cli/input_files.h"
 #include "authoring/cli/manifest_file.h"
 #include "authoring/cli/options.h"
@@ -37,8 +38,15 @@ using Args = IntrobuildArgs;
 int build(const CommandContext& c) {
     const auto& [a, self, out, err] = c;
     const fs::path manifestFile = manifestPathOf(a.positional[0]);
+    if (!a.output && !a.dos)
+        throw host::UsageError(
+            "introbuild: build: -o is missing (the image file to write), or --dos (the DOS program to write)");
+    if (a.dos && !dosPlayerAvailable(err)) return 2;
     const Manifest m = readManifestFile(manifestFile, a.allowOutside);
-    host::checkOutputPaths(namedInputs(m), {{"-o", *a.output}});
+    std::vector<host::NamedFile> outputs;
+    if (a.output) outputs.push_back({"-o", *a.output});
+    if (a.dos) outputs.push_back({"--dos", *a.dos});
+    host::checkOutputPaths(namedInputs(m), outputs);
     if (a.verbose) out << "building " << manifestFile.string() << "\n";
     const BuildResult result = buildProject(m, InputFiles(), manifestFile.string());
     for (const std::string& n : result.notes) err << n << "\n";
@@ -48,8 +56,9 @@ int build(const CommandContext& c) {
             << "; no image written (--allow-findings writes it all the same)\n";
         return 1;
     }
-    host::saveImageFile(result.image, *a.output);
-    out << *a.output << ": " << result.budget << "\n";
+    if (a.output) host::saveImageFile(result.image, *a.output);
+    if (a.dos) writeDosProgramFile(result.image, *a.dos);
+    out << (a.output ? *a.output : *a.dos) << ": " << result.budget << "\n";
     return 0;
 }
 
@@ -167,6 +176,7 @@ constexpr Command kCommands[] = {
     {"standalone", standalone},
     {"preview", previewCommand, false},
     {"html", html},
+    {"dos", dosCommand},
     {"song", songCommand},
     {"colours", coloursCommand},
 };

@@ -32,14 +32,16 @@ void declare(host::cli::Command& introbuild, IntrobuildArgs& a) {
 
     introbuild.command("build", "builds the image of a project")
         .argument("MANIFEST", "the project's manifest, a TOML file", a.positional)
-        .required("-o,--output", "IMAGE", "the image file to write", a.output)
+        .option("-o,--output", "IMAGE", "the image file to write", a.output)
+        .option("--dos", "PROGRAM", "the DOS program to write, as introbuild dos makes it", a.dos)
         .flag("--allow-findings", a.allowFindings,
               "write the image even when the check finds what the player would not play as meant")
         .flag("--allow-outside", a.allowOutside, kAllowOutside)
         .flag("-v,--verbose", a.verbose, kVerbose)
         .footer(
             "Findings and notes go to standard error, one a line, with the file, line and column; "
-            "with findings no image is written (exit 1) unless --allow-findings. The manifest, "
+            "with findings no image is written (exit 1) unless --allow-findings. It writes the "
+            "image (-o), the DOS program (--dos) or both. The manifest, "
             "the script language, the songs and the fonts are described "
             "in " INTRO_DOC("authoring.md") ".");
 
@@ -101,6 +103,15 @@ void declare(host::cli::Command& introbuild, IntrobuildArgs& a) {
         .footer(
             "The page holds the player and the image and asks for nothing more, opened from a web "
             "server or from disk. It is described in " INTRO_DOC("web.md") ".");
+
+    introbuild.command("dos", "makes a DOS program (an .EXE) that plays the image")
+        .argument("IMAGE", "the image file to carry", a.positional)
+        .required("-o,--output", "PROGRAM", "the .EXE file to write", a.output)
+        .flag("-v,--verbose", a.verbose, kVerbose)
+        .footer(
+            "The program runs under DOS on a 386 or later with VGA, in real mode (no EMM386), and "
+            "in DOS emulators; it needs about 155 KB of memory. It is described "
+            "in " INTRO_DOC("dos.md") ".");
 
     introbuild.command("song", "lists what a song file holds, and renders it as the speaker plays it")
         .argument("FILE",

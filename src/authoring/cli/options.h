@@ -15,6 +15,7 @@ struct IntrobuildArgs {
     std::string command;                  // "build", "check", ...
     std::vector<std::string> positional;  // the command's arguments, in order
     std::optional<std::string> output;    // -o
+    std::optional<std::string> dos;       // build --dos
     std::optional<std::string> player;    // standalone --player
     std::optional<std::string> title;     // html --title
     std::optional<std::string> description;  // html --description

@@ -18,6 +18,7 @@
 #include "host/run/text_screen.h"
 #include "host/picture/display_geometry.h"
 #include "host/run/key_map.h"
+#include "host/run/sharing_level.h"
 #include "image/image_file.h"
 
 namespace {
@@ -71,6 +72,11 @@ EMSCRIPTEN_KEEPALIVE int ip_load_image(const uint8_t* bytes, int size, const cha
 }
 
 EMSCRIPTEN_KEEPALIVE const char* ip_error() { return page().error.c_str(); }
+
+// The volume control's level (0 to 100) as a factor of the speaker's
+// samples, as the window plays it: its default plays at the sharing level.
+EMSCRIPTEN_KEEPALIVE double ip_volume_factor(int volume) { return host::volumeFactor(volume); }
+EMSCRIPTEN_KEEPALIVE int ip_default_volume() { return host::kDefaultVolume; }
 
 // A new run of the loaded image from the DOS screen.
 EMSCRIPTEN_KEEPALIVE int ip_start() {

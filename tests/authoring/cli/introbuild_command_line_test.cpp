@@ -39,20 +39,21 @@ TEST(IntrobuildCommandLine, VersionAndHelpOfEveryCommand) {
     EXPECT_EQ(top.status, 0);
     EXPECT_EQ(top.err, "");
     for (const char* line :
-         {"  new DIR ", "  build MANIFEST -o IMAGE ", "  check FILE ", "  extract IMAGE DIR ",
+         {"  new DIR ", "  build MANIFEST ", "  dos IMAGE -o PROGRAM ", "  check FILE ", "  extract IMAGE DIR ",
           "  standalone IMAGE -o PROGRAM\n", "  help [COMMAND] "})
         EXPECT_NE(top.out.find(line), std::string::npos) << line << "\n" << top.out;
 
     // Each command's help names every option it takes and where to read more.
     const std::pair<const char*, std::vector<const char*>> commands[] = {
         {"new", {"DIR ", "-v, --verbose "}},
-        {"build", {"MANIFEST ", "-o, --output IMAGE ", "--allow-findings ", "-v, --verbose "}},
+        {"build", {"MANIFEST ", "-o, --output IMAGE ", "--dos PROGRAM ", "--allow-findings ", "-v, --verbose "}},
         {"check", {"FILE ", "-v, --verbose "}},
         {"extract", {"IMAGE ", "DIR ", "--force ", "-v, --verbose "}},
         {"standalone", {"IMAGE ", "-o, --output PROGRAM ", "--player PLAYER ", "-v, --verbose "}},
         {"html",
          {"IMAGE ", "-o, --output PAGE ", "--title TEXT ", "--description TEXT ", "--open-files ",
           "-v, --verbose "}},
+        {"dos", {"IMAGE ", "-o, --output PROGRAM ", "-v, --verbose "}},
     };
     for (const auto& [command, options] : commands) {
         const Outcome help = introbuild({command, "--help"});
@@ -64,7 +65,8 @@ TEST(IntrobuildCommandLine, VersionAndHelpOfEveryCommand) {
             EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
         EXPECT_TRUE(help.out.find("/authoring.md.") != std::string::npos ||
                     help.out.find("/image-format.md.") != std::string::npos ||
-                    help.out.find("/web.md.") != std::string::npos)
+                    help.out.find("/web.md.") != std::string::npos ||
+                    help.out.find("/dos.md.") != std::string::npos)
             << help.out;
         EXPECT_EQ(introbuild({"help", command}).out, help.out);
         EXPECT_EQ(introbuild({command, "-h"}).out, help.out);
@@ -75,11 +77,12 @@ TEST(IntrobuildCommandLine, EachMistakeIsOneLineAndExit2) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{},
          "introbuild: no command given (the commands: new, build, check, extract, standalone, "
-         "preview, html, song, colours, help; introbuild --help describes them)"},
+         "preview, html, dos, song, colours, help; introbuild --help describes them)"},
         {{"bild"}, "introbuild: unknown command \"bild\"; did you mean \"build\"?"},
         {{"chekc", "a.img"}, "introbuild: unknown command \"chekc\"; did you mean \"check\"?"},
         {{"build"}, "introbuild: build: MANIFEST is missing (the project's manifest, a TOML file)"},
-        {{"build", "m.toml"}, "introbuild: build: -o is missing (the image file to write)"},
+        {{"build", "m.toml"},
+         "introbuild: build: -o is missing (the image file to write), or --dos (the DOS program to write)"},
         {{"build", "m.toml", "-o"}, "introbuild: build: -o needs a value"},
         {{"build", "m.toml", "-o", "a.img", "-o", "b.img"}, "introbuild: build: -o is given twice"},
         {{"build", "m.toml", "-o", "a.img", "-v", "--verbose"},

@@ -34,6 +34,10 @@ class Engine {
   ended() { return this.m._ip_ended() !== 0; }
   endNs() { return this.m._ip_end_ns(); }
   returnCode() { return this.m._ip_return_code(); }
+  // The volume control as the window has it: its default level, and a level
+  // as a factor of the samples.
+  defaultVolume() { return this.m._ip_default_volume(); }
+  volumeFactor(volume) { return this.m._ip_volume_factor(volume); }
   textRow(row) { return this.m.UTF8ToString(this.m._ip_text_row(row)); }
 
   // The latest complete picture, or null when it shows what the one taken

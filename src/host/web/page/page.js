@@ -345,7 +345,7 @@ async function main() {
     runTestMode(engine, display, test);
     return;
   }
-  const player = new Player(engine, display, new Sound(SPEAKER_WORKLET_URL, SAMPLE_RATE));
+  const player = new Player(engine, display, new Sound(SPEAKER_WORKLET_URL, SAMPLE_RATE, engine));
   player.poster = await posterPicture(config.poster, module.image).catch(() => null);
   wireInput(player);
   player.ready();

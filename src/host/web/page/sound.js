@@ -3,16 +3,17 @@
 // disk may load (a blob: URL it may not). Browsers let a page sound only
 // after a gesture, so the sound is opened at the first one; a browser or a
 // machine without sound plays the intro silent. The volume goes from 0 to
-// 100 as the window's --volume does: 50 plays the sound as --wav holds it.
-const DEFAULT_VOLUME = 50;
+// 100 as the window's --volume does, and the engine says what a level means
+// (its default plays at the level recordings are shared at).
 
 class Sound {
-  constructor(workletUrl, sampleRate) {
+  constructor(workletUrl, sampleRate, engine) {
     this.workletUrl = workletUrl;
     this.sampleRate = sampleRate;
+    this.engine = engine;
     this.context = null;
     this.node = null;
-    this.volume = DEFAULT_VOLUME;
+    this.volume = engine.defaultVolume();
     this.muted = false;
   }
 
@@ -51,7 +52,7 @@ class Sound {
   }
 
   sendGain() {
-    if (this.node) this.node.port.postMessage({ gain: this.muted ? 0 : this.volume / DEFAULT_VOLUME });
+    if (this.node) this.node.port.postMessage({ gain: this.muted ? 0 : this.engine.volumeFactor(this.volume) });
   }
 
   // Drops what is queued (the run starts again, or goes on after a pause).
