@@ -22,6 +22,8 @@ packages=(
   # the DOS player: clang -m16, ld.lld, llvm-ar and llvm-objcopy, nasm, and
   # the C++ headers for the 32-bit target
   clang lld llvm nasm lib32stdc++-12-dev libc6-dev-i386
+  # the studio's core compiles Debian's sources of its C libraries (apt-get source)
+  dpkg-dev
 )
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(
@@ -56,6 +58,27 @@ node_tools() {
   echo "$want" >"$stamp"
 }
 
+# The studio's core compiles its C libraries from Debian's source packages:
+# `apt-get source` needs a deb-src entry for bookworm.
+source_list=/etc/apt/sources.list.d/introplayer-bookworm-src.sources
+deb_src() {
+  grep -rqs --include='*.list' --include='*.sources' -E '^(deb-src|Types:.*deb-src)' \
+    /etc/apt/sources.list /etc/apt/sources.list.d/ && return 0
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "the studio's core needs Debian's deb-src entry for bookworm; as root, run tools/ensure-deps.sh" >&2
+    return 0
+  fi
+  echo "adding Debian's source packages to apt ($source_list)" >&2
+  cat >"$source_list" <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  DEBIAN_FRONTEND=noninteractive apt-get update -qq
+}
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -63,6 +86,7 @@ for p in "${packages[@]}"; do
   fi
 done
 if [[ ${#missing[@]} -eq 0 ]]; then
+  deb_src
   node_tools "${1:-}"
   exit 0
 fi
@@ -77,4 +101,5 @@ else
   echo "  sudo apt-get install ${missing[*]}" >&2
   exit 1
 fi
+deb_src
 node_tools "${1:-}"

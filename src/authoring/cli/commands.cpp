@@ -16,6 +16,7 @@
 #include "authoring/cli/song_command.h"
 #include "authoring/common/input_error.h"
 #include "authoring/project/build.h"
+#include "authoring/project/build_report.h"
 #include "authoring/project/check.h"
 #include "authoring/project/extract.h"
 #include "authoring/project/manifest.h"
@@ -49,16 +50,13 @@ int build(const CommandContext& c) {
     host::checkOutputPaths(namedInputs(m), outputs);
     if (a.verbose) out << "building " << manifestFile.string() << "\n";
     const BuildResult result = buildProject(m, InputFiles(), manifestFile.string());
-    for (const std::string& n : result.notes) err << n << "\n";
-    for (const Finding& f : result.findings) err << f.text() << "\n";
-    if (!result.findings.empty() && !a.allowFindings) {
-        err << "introbuild: " << result.findings.size() << (result.findings.size() == 1 ? " finding" : " findings")
-            << "; no image written (--allow-findings writes it all the same)\n";
-        return 1;
-    }
+    const std::string written = a.output ? *a.output : *a.dos;
+    const BuildReport report = reportBuild(result, written, a.allowFindings);
+    for (const std::string& line : report.remarks) err << line << "\n";
+    if (!report.writes()) return 1;
     if (a.output) host::saveImageFile(result.image, *a.output);
     if (a.dos) writeDosProgramFile(result.image, *a.dos);
-    out << (a.output ? *a.output : *a.dos) << ": " << result.budget << "\n";
+    out << *report.written << "\n";
     return 0;
 }
 

@@ -43,4 +43,10 @@ const char* inputKindName(InputKind kind) {
     return "an input";
 }
 
+std::string tooLargeReason(InputKind kind) {
+    // Every limit is whole mebibytes.
+    return "is larger than " + std::to_string(inputLimit(kind) >> 20) + " MiB, the most " +
+           inputKindName(kind) + " may be";
+}
+
 }  // namespace intro::authoring

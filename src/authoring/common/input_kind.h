@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace intro::authoring {
 
@@ -12,5 +13,9 @@ enum class InputKind { Manifest, Script, Picture, Mml, Midi, NoteList, PsfFont, 
 // messages ("a script").
 uint64_t inputLimit(InputKind kind);
 const char* inputKindName(InputKind kind);
+
+// Why a file past its kind's limit is refused, as the file reader says it:
+// "is larger than 1 MiB, the most a manifest may be".
+std::string tooLargeReason(InputKind kind);
 
 }  // namespace intro::authoring

@@ -108,7 +108,7 @@ std::optional<IndexedPicture> readIndexedBmp(std::span<const uint8_t> d) {
     const uint64_t paletteStart = 14 + uint64_t{headerSize};
     need(d, paletteStart + uint64_t{paletteCount} * paletteEntryBytes, "the BMP palette");
     for (uint32_t i = 0; i < paletteCount; ++i) {
-        const size_t at = paletteStart + size_t{i} * paletteEntryBytes;
+        const auto at = static_cast<size_t>(paletteStart + uint64_t{i} * paletteEntryBytes);  // within d, as needed
         picture.palette.push_back({d[at + 2], d[at + 1], d[at]});
     }
 

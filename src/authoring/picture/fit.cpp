@@ -161,10 +161,11 @@ unsigned jpegOrientation(std::span<const uint8_t> d) {
         };
         const uint64_t directory = u32(4);
         if (directory + 2 > tiff.size()) return 1;
-        const size_t entries = u16(directory);
+        const size_t entries = u16(static_cast<size_t>(directory));
         for (size_t e = 0; e < entries; ++e) {
-            const uint64_t entry = directory + 2 + 12 * e;
-            if (entry + 12 > tiff.size()) return 1;
+            const uint64_t place = directory + 2 + 12 * uint64_t{e};
+            if (place + 12 > tiff.size()) return 1;
+            const auto entry = static_cast<size_t>(place);
             if (u16(entry) == 0x0112 && u16(entry + 2) == 3) {
                 const unsigned value = u16(entry + 8);
                 return value >= 1 && value <= 8 ? value : 1;

@@ -1,6 +1,8 @@
 #include "authoring/picture/quantise.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 #include <libimagequant.h>
 
 #include <algorithm>
@@ -42,8 +44,12 @@ using LiqPtr = std::unique_ptr<T, LiqDeleter>;
 // libimagequant's OpenMP threads, held to one while it runs. The calls are
 // looked up in the process rather than linked, so that they reach the
 // OpenMP runtime libimagequant itself was linked with (none: nothing to do).
+// WebAssembly has no threads, and no lookup in the process either.
 class OneThread {
 public:
+#ifdef __EMSCRIPTEN__
+    OneThread() : get_(nullptr), set_(nullptr) {}
+#else
     OneThread()
         : get_(reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"))),
           set_(reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) {
@@ -51,6 +57,7 @@ public:
         before_ = get_();
         set_(1);
     }
+#endif
     ~OneThread() {
         if (get_ && set_) set_(before_);
     }

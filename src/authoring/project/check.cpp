@@ -18,14 +18,10 @@
 
 namespace intro::authoring {
 
-namespace {
-
-bool isNote(const std::string& line) { return line.find(": note: ") != std::string::npos; }
-
-}  // namespace
+bool isNoteLine(const std::string& line) { return line.find(": note: ") != std::string::npos; }
 
 std::string CheckReport::summary(const std::string& name) const {
-    const auto notes = std::count_if(lines.begin(), lines.end(), isNote);
+    const auto notes = std::count_if(lines.begin(), lines.end(), isNoteLine);
     const auto findings = static_cast<long>(lines.size()) - notes;
     const auto count = [](long n, const char* one) {
         return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
@@ -36,7 +32,7 @@ std::string CheckReport::summary(const std::string& name) const {
 
 int CheckReport::status() const {
     if (unusable) return 2;
-    return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return !isNote(l); }) ? 1 : 0;
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return !isNoteLine(l); }) ? 1 : 0;
 }
 
 CheckReport checkImageContents(const IntroImage& image, const std::string& name) {

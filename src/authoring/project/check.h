@@ -21,6 +21,9 @@ struct CheckReport {
     int status() const;
 };
 
+// A report's line that is a note ("file: note: ..."), not a finding.
+bool isNoteLine(const std::string& line);
+
 // `name` is the image file's name, put in front of every line.
 CheckReport checkImageContents(const IntroImage& image, const std::string& name);
 

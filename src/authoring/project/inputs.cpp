@@ -91,10 +91,7 @@ std::vector<uint8_t> MemoryInputs::bytes(const Manifest& m, const ProjectInput& 
     if (found == files.end())
         throw ProjectError(inputPrefix(m, input) + input.file + " is not among the project's files");
     if (found->second.size() > inputLimit(input.kind))
-        // As the reader of files says it; every limit is whole mebibytes.
-        throw ProjectError(inputPrefix(m, input) + input.file + ": is larger than " +
-                           std::to_string(inputLimit(input.kind) >> 20) + " MiB, the most " +
-                           inputKindName(input.kind) + " may be");
+        throw ProjectError(inputPrefix(m, input) + input.file + ": " + tooLargeReason(input.kind));
     return found->second;
 }
 
