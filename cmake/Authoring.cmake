@@ -24,12 +24,6 @@ function(intro_authoring_library name folder)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
-# The two pure text functions of the host's that the core shares (the known
-# word nearest a mistyped one, a string in quotes), built on their own so
-# that the core links nothing else of the host.
-add_library(intro_host_text STATIC ${CMAKE_SOURCE_DIR}/src/host/cli/closest_word.cpp
-  ${CMAKE_SOURCE_DIR}/src/host/files/quoted_string.cpp)
-target_include_directories(intro_host_text PUBLIC ${CMAKE_SOURCE_DIR}/src)
 
 find_package(PNG REQUIRED)
 intro_authoring_library(intro_authoring_common common)
@@ -57,7 +51,7 @@ foreach(folder common song picture font script project)
   foreach(core_file ${core_files})
     file(STRINGS ${core_file} includes REGEX "^#include ")
     list(FILTER includes INCLUDE REGEX "[<\"](filesystem|fstream|iostream|host/.*)[>\"]")
-    list(FILTER includes EXCLUDE REGEX "\"host/(cli/closest_word|files/quoted_string)\\.h\"")
+    list(FILTER includes EXCLUDE REGEX "\"host/text/[a-z_]+\\.h\"")
     if(includes)
       message(FATAL_ERROR "${core_file}: the builder's core reads no files and writes to no console, "
                           "but includes ${includes}")

@@ -39,6 +39,9 @@ function(intro_host_library name folder)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
 endfunction()
 
+# Pure text helpers (the known word nearest a mistyped one, a string in
+# quotes), which the builder's core shares without the rest of the host.
+intro_host_library(intro_host_text text)
 intro_host_library(intro_picture picture)
 target_link_libraries(intro_picture PUBLIC pc_model)
 # libpng and zlib linked in where their static libraries are installed
@@ -56,7 +59,7 @@ else()
   target_link_libraries(intro_png_zlib INTERFACE PNG::PNG ZLIB::ZLIB)
 endif()
 intro_host_library(intro_files files)
-target_link_libraries(intro_files PUBLIC intro_picture intro_engine intro_png_zlib)
+target_link_libraries(intro_files PUBLIC intro_host_text intro_picture intro_engine intro_png_zlib)
 intro_host_library(intro_run run)
 target_link_libraries(intro_run PUBLIC intro_files intro_engine pc_model)
 if(TARGET SDL2::SDL2)

@@ -36,18 +36,21 @@ function assertSameRun(page, native, moments) {
 }
 
 // The showcase: its opening transition, the scroller, cycling, the key, the
-// closing fade and the banner on the text screen.
-const showcaseMoments = [0.25, 1.5, 3, 7.25, 12.5, 20.1, 20.4, 24];
+// closing fade and the banner on the text screen, its cursor blinking (a
+// state every 16 refreshes, 228 ms: the three last moments see it change).
+const showcaseMoments = [0.25, 1.5, 3, 7.25, 12.5, 20.1, 20.4, 24, 24.12, 24.24];
 const showcaseFragment = `#test&keys=20&at=${showcaseMoments.join(",")}`;
 
 test("the showcase's page from disk plays as introplay does", async () => {
   const file = makePage(showcaseImage, join(shared.temp.dir, "showcase.html"));
-  const native = nativeRun(showcaseImage, 20, showcaseMoments, 24);
+  const native = nativeRun(showcaseImage, 20, showcaseMoments, 25);
   const { context, page, problems, others } = await openPage(shared.browser, fileUrl(file, showcaseFragment));
   const result = await testModeResults(page);
   assertSameRun(result, native, showcaseMoments);
   assert.ok(result.ended);
   assert.equal(result.banner, showcaseBanner);
+  const [first, ...later] = result.moments.slice(-3);
+  assert.ok(later.some((m) => !m.rgba.equals(first.rgba)), "the cursor blinks after the end");
   assert.deepEqual(problems, []);
   assert.deepEqual(others(), []);
   await context.close();

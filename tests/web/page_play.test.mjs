@@ -111,6 +111,10 @@ test("a key ends the intro through its exit transition; the banner shows; a clic
   assert.ok(Math.abs(end - nativeEnd(keyAt.toFixed(9))) < 1e-9, `the page ended at ${end} s, natively ${nativeEnd(keyAt.toFixed(9))} s`);
   assert.equal(await player(page, () => introplayer.textRow(0)), showcaseBanner);
   assert.equal(await page.textContent("#hint"), "Click or press a key to play again");
+  // After the end time goes on: the display refreshes the banner, its cursor blinking.
+  const afterEnd = (await reading(page)).reached;
+  await seconds(300);
+  assert.ok((await reading(page)).reached > afterEnd + 0.1, "the run's time stands still after the end");
   const clicked = await page.evaluate(() => performance.now() / 1000);
   await page.mouse.click(500, 400);
   await waitForState(page, ["playing"]);

@@ -8,8 +8,8 @@
 #include "authoring/cli/manifest_file.h"
 #include "authoring/common/input_error.h"
 #include "authoring/project/file_kind.h"
-#include "host/cli/closest_word.h"
 #include "host/files/input_file.h"
+#include "host/text/closest_word.h"
 
 namespace intro::authoring {
 

@@ -14,8 +14,8 @@
 #include "authoring/project/setting_names.h"
 #include "authoring/project/settings.h"
 #include "authoring/song/builder.h"
-#include "host/cli/closest_word.h"
-#include "host/files/quoted_string.h"
+#include "host/text/closest_word.h"
+#include "host/text/quoted_string.h"
 
 namespace intro::authoring {
 

@@ -1,6 +1,6 @@
 #include "authoring/studio/json_text.h"
 
-#include "host/files/quoted_string.h"
+#include "host/text/quoted_string.h"
 
 namespace intro::authoring::studio {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <sstream>
 
-#include "host/cli/closest_word.h"
+#include "host/text/closest_word.h"
 
 namespace host::cli {
 

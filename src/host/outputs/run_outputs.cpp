@@ -2,6 +2,7 @@
 
 #include "host/files/png_writer.h"
 #include "host/picture/scaled_picture.h"
+#include "host/run/ended_display.h"
 #include "host/run/text_screen.h"
 #include "image/cp437.h"
 
@@ -78,16 +79,21 @@ void RunOutputs::finish(uint64_t endNs, bool ended, uint8_t code) {
         textScreen.emplace(*textScreen_);
         textScreen->write(textScreenUtf8(model_.vga()));
     }
-    bool leftDrawn = false;
+    // Screenshots after the run show the display as it was left. When the
+    // intro ended, the VGA scans it out on, and each shows the refresh under
+    // way at its moment (the cursor blinks); a run stopped before its end
+    // (the window closed) shows it drawn whole as it stood.
+    const EndedDisplay display(model_);
+    std::optional<uint64_t> drawn;  // the refresh frame_ shows
     for (const auto& request : shots_.takeRest()) {
         if (request.timeNs <= endNs) {
             shoot(request, model_.picture());
             continue;
         }
-        // After the intro has ended: the display it leaves, drawn whole, once
-        // for all the screenshots that show it.
-        if (!leftDrawn) model_.vga().render(frame_, model_.refreshIndex());
-        leftDrawn = true;
+        const uint64_t refresh =
+            ended ? display.refreshShownAt(request.timeNs) : model_.refreshIndex();
+        if (drawn != refresh) display.render(refresh, frame_);
+        drawn = refresh;
         shoot(request, frame_);
     }
     std::vector<AtomicOutput*> outputs;

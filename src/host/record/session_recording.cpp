@@ -4,8 +4,8 @@
 
 #include "host/record/picture_area.h"
 #include "host/record/recording.h"
+#include "host/run/ended_display.h"
 #include "pc/speaker_synth.h"
-#include "pc/timeline.h"
 
 namespace host::record {
 
@@ -44,13 +44,7 @@ void SessionRecording::onSound(std::span<const int16_t> samples) {
 // (silent, unless the intro left it on).
 void SessionRecording::tail(uint64_t endNs) {
     const uint64_t stopNs = endNs + settings_.tailNs;
-    const uint8_t mode = model_.vga().mode();
-    const pc::ExactTime line = pc::scanLineLength(mode);
-    const uint64_t firstNs = model_.nextPictureNs();
-    // The next picture is the refresh under way's, or the next refresh's.
-    const uint64_t firstIndex =
-        model_.refreshIndex() +
-        (firstNs == model_.scanLineStartNs(pc::kFirstVisibleLine + pc::kVisibleLines) ? 0 : 1);
+    const EndedDisplay display(model_);
 
     pc::SpeakerSynth synth(kSampleRate);
     const uint64_t firstSample = pc::SpeakerSynth::samplesBefore(endNs, kSampleRate);
@@ -66,10 +60,10 @@ void SessionRecording::tail(uint64_t endNs) {
     };
 
     for (uint64_t k = 0;; ++k) {
-        const uint64_t t = pc::later({firstNs, 0}, line, k * pc::kLinesPerRefresh).ns;
+        const uint64_t t = display.pictureNs(k);
         if (t >= stopNs) break;
         soundUntil(t);
-        model_.vga().render(frame_, firstIndex + k);
+        display.render(display.refresh(k), frame_);
         recording_->addPicture(t, frame_);
         recordedNs_ = t;
     }

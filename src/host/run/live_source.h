@@ -1,6 +1,9 @@
 // Where a live window gets its image again when the files it comes from
 // change: the image file itself (introplay --reload) or the project it is
-// built from (introbuild preview).
+// built from (introbuild preview). A live window loads on a thread of its own
+// (BackgroundLoad): load() runs there, one at a time, and inputs() is read
+// there after it; title() is read by the window meanwhile and must not
+// depend on what load() changes.
 #pragma once
 
 #include <filesystem>

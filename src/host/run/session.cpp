@@ -69,7 +69,11 @@ std::optional<uint64_t> Session::pressKey(uint16_t key) {
 }
 
 void Session::runUntil(uint64_t timeNs) {
-    if (ended_ || engine_.finished() || timeNs <= now_) return;
+    if (ended_) {
+        if (timeNs != kForever && timeNs > now_) goOnAfterEnd(timeNs);
+        return;
+    }
+    if (engine_.finished() || timeNs <= now_) return;
     if (!started_ && wantsSound()) {
         synth_.emplace(kSampleRate);
         // The speaker as the machine starts: the model announces changes only.
@@ -95,13 +99,15 @@ void Session::stopped() {
 void Session::processEnded(uint8_t returnCode) {
     ended_ = true;
     returnCode_ = returnCode;
-    now_ = model_->now();
+    now_ = endNs_ = model_->now();
+    endedDisplay_.emplace(*model_);
     if (frontEnd_.pictures) {
         // No refresh shows what the player left on the screen before it
         // ended; the front end gets it as it stands.
         model_->vga().render(latest_.frame, model_->refreshIndex());
         latest_.timeNs = now_;
         latest_.refresh = model_->refreshIndex();
+        endedShown_ = latest_.refresh;
         havePicture_ = true;
     }
     pause();
@@ -114,13 +120,32 @@ void Session::pause() {
     engine_.yield();
 }
 
+// The program has left the display and the speaker as they stand; only the
+// front end is shown them. A picture is drawn when its refresh is another.
+void Session::goOnAfterEnd(uint64_t timeNs) {
+    now_ = timeNs;
+    if (frontEnd_.pictures) {
+        const uint64_t shown = endedDisplay_->picturesBy(now_);
+        const uint64_t refresh = endedDisplay_->refreshShownAt(now_);
+        if (endedShown_ != refresh) {
+            endedDisplay_->render(refresh, latest_.frame);
+            latest_.refresh = refresh;
+            endedShown_ = refresh;
+            havePicture_ = true;
+        }
+        latest_.timeNs = shown == 0 ? endNs_ : endedDisplay_->pictureNs(shown - 1);
+    }
+    renderSound(now_);
+}
+
 void Session::renderSound(uint64_t untilNs) {
     if (!synth_) return;
     rendered_.clear();
     synth_->renderUntil(untilNs, rendered_);
     if (rendered_.empty()) return;
-    for (const Watcher& w : watchers_)
-        if (w.wants.sound) w.observer->onSound(rendered_);
+    if (!ended_ || untilNs <= endNs_)
+        for (const Watcher& w : watchers_)
+            if (w.wants.sound) w.observer->onSound(rendered_);
     if (frontEnd_.sound) frontSound_.insert(frontSound_.end(), rendered_.begin(), rendered_.end());
 }
 
@@ -129,7 +154,10 @@ void Session::takeSound(std::vector<int16_t>& out) {
     frontSound_.clear();
 }
 
-uint64_t Session::nextPictureNs() const { return model_->nextPictureNs(); }
+uint64_t Session::nextPictureNs() const {
+    if (ended_) return endedDisplay_->pictureNs(endedDisplay_->picturesBy(now_));
+    return model_->nextPictureNs();
+}
 
 bool Session::wantsPicture(uint64_t index) {
     if (wantsPictures()) return true;

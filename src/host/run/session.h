@@ -20,6 +20,11 @@
 // renders each refresh's picture and the sound once for all who want them.
 // They are called on the engine's stack, from inside the run; they must not
 // call back into the Session's control (runUntil, pressKey).
+//
+// Time goes on after the intro has ended, for the front end alone: the
+// display keeps refreshing what the program left (its cursor blinking, see
+// EndedDisplay), and the speaker sounds on as it was left. Observers have
+// watched the run, which ended; they are told nothing after it.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +33,7 @@
 #include <span>
 #include <vector>
 
+#include "host/run/ended_display.h"
 #include "host/run/engine_stack.h"
 #include "host/run/text_screen.h"
 #include "image/intro_image.h"
@@ -99,19 +105,24 @@ class Session : private pc::Observer, private pc::RunControl {
     // Plays until emulated time reaches timeNs, every event due by then
     // handled and none after, or until the intro ends or waits for a key that
     // nothing will bring (runUntil(kForever) with no key to come). Rethrows
-    // what an observer threw; the run is over then.
+    // what an observer threw; the run is over then. Once the intro has
+    // ended, time goes on to timeNs for the front end's picture and sound
+    // (and stays, for kForever).
     void runUntil(uint64_t timeNs);
     static constexpr uint64_t kForever = UINT64_MAX;
 
     // The emulated time the run stands at.
     uint64_t now() const { return now_; }
     bool ended() const { return ended_; }
+    // When the intro ended (once it has).
+    uint64_t endNs() const { return endNs_; }
     uint8_t returnCode() const { return returnCode_; }
     // The player waits for a key, and none is scheduled.
     bool waitingForKey() const { return waitingForKey_; }
 
     // The last complete picture the front end wanted; once the intro has
-    // ended, the display as it was left. Null before the first.
+    // ended, the display as it was left, as the refresh under way shows it.
+    // Null before the first.
     const Picture* latestPicture() const { return havePicture_ ? &latest_ : nullptr; }
     // When the picture after the latest one is complete.
     uint64_t nextPictureNs() const;
@@ -130,6 +141,7 @@ class Session : private pc::Observer, private pc::RunControl {
     bool wantsPictures() const;
     bool wantsSound() const;
     void renderSound(uint64_t untilNs);
+    void goOnAfterEnd(uint64_t timeNs);
     void pause();
 
     // The model's observer: everything goes on to every observer.
@@ -154,7 +166,10 @@ class Session : private pc::Observer, private pc::RunControl {
     uint64_t now_ = 0;
     uint64_t target_ = 0;
     bool ended_ = false;
+    uint64_t endNs_ = 0;
     uint8_t returnCode_ = 0;
+    std::optional<EndedDisplay> endedDisplay_;
+    std::optional<uint64_t> endedShown_;  // the refresh latest_ shows, once ended
     bool waitingForKey_ = false;
 
     Picture latest_;

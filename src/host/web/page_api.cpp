@@ -145,7 +145,7 @@ EMSCRIPTEN_KEEPALIVE int ip_ended() {
 // The emulated time at which the intro ended.
 EMSCRIPTEN_KEEPALIVE double ip_end_ns() {
     const auto& s = page().session;
-    return s && s->ended() ? static_cast<double>(s->now()) : 0.0;
+    return s && s->ended() ? static_cast<double>(s->endNs()) : 0.0;
 }
 
 EMSCRIPTEN_KEEPALIVE int ip_return_code() {

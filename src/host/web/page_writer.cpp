@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/files/atomic_output.h"
-#include "host/files/quoted_string.h"
+#include "host/text/quoted_string.h"
 #include "host/picture/indexed_picture.h"
 #include "host/run/poster_picture.h"
 #include "image/image_file.h"

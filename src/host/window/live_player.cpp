@@ -32,7 +32,8 @@ LivePlayer::LivePlayer(WindowPlayer& player, SdlVideo& video, LiveSource& source
       screen_(screen),
       keyAtNs_(std::move(keyAtNs)),
       messages_(messages),
-      watch_(source.inputs()) {
+      watch_(source.inputs()),
+      load_(source) {
     player_.setHostKeys([this](SDL_Scancode key, uint16_t modifiers) {
         if (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT | KMOD_GUI)) return false;
         if (key == SDL_SCANCODE_F5) return restartAsked_ = true;
@@ -72,13 +73,13 @@ void LivePlayer::restart() {
     showTitle();
 }
 
-void LivePlayer::reload() {
-    std::optional<intro::IntroImage> image = source_.load(messages_);
+void LivePlayer::takeLoad(BackgroundLoad::Result loaded) {
+    messages_ << loaded.messages << std::flush;
     // A manifest may name other files now; a failed load keeps the last.
-    watch_.watch(source_.inputs());
-    failed_ = !image;
-    if (image) {
-        image_ = std::move(*image);
+    watch_.watch(loaded.inputs);
+    failed_ = !loaded.image;
+    if (loaded.image) {
+        image_ = std::move(*loaded.image);
         session_ = startAt(session_->now(), session_->keys());
         messages_ << source_.title() << ": reloaded, playing on from "
                   << hundredthsText(session_->now()) << " s\n"
@@ -89,6 +90,7 @@ void LivePlayer::reload() {
 
 void LivePlayer::showTitle() {
     std::string title = source_.title();
+    if (loading_) title += " - loading the change";
     if (failed_) title += " - the last change failed (see the terminal); playing the one before";
     if (paused_) title += " - paused (F6 plays on)";
     video_.setTitle(title);
@@ -96,11 +98,22 @@ void LivePlayer::showTitle() {
 
 const Session& LivePlayer::run() {
     for (;;) {
-        if (watch_.changed(SdlClock::steadyNs())) reload();
+        if (watch_.changed(SdlClock::steadyNs())) load_.ask();
+        if (std::optional<BackgroundLoad::Result> loaded = load_.take()) takeLoad(std::move(*loaded));
+        if (load_.busy() != loading_) {
+            loading_ = !loading_;
+            showTitle();
+        }
         if (restartAsked_) restart();
-        const bool open =
-            paused_ || session_->ended() ? player_.idle(*session_) : player_.step(*session_);
+        // After the intro's end the display goes on refreshing what it left.
+        const bool open = paused_ ? player_.idle(*session_) : player_.step(*session_);
         if (!open) break;
+    }
+    // A load cannot be cut short: the window goes now, the program once it ends.
+    if (load_.busy()) {
+        video_.hide();
+        messages_ << source_.title() << ": closed; ending once the change under way has loaded\n"
+                  << std::flush;
     }
     player_.finish(*session_);
     return *session_;

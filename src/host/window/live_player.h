@@ -2,11 +2,13 @@
 // files it comes from are saved. A new image takes over at the moment the
 // old one stood at, with the same keys at the same times (runs are
 // deterministic: it is played headless up to there, then goes on paced), so
-// an author editing the script near 40 s stays near 40 s. A load that fails
-// leaves the last good image playing, with a notice in the window's title.
+// an author editing the script near 40 s stays near 40 s. The load runs on a
+// thread of its own while the window plays on (the title says so); a load
+// that fails leaves the last good image playing, with a notice in the
+// window's title.
 // F5 plays from the beginning, F6 pauses and resumes; other keys are the
 // intro's. When the intro ends, the window shows what it left until it is
-// closed.
+// closed, its cursor blinking.
 #pragma once
 
 #include <memory>
@@ -16,6 +18,7 @@
 #include "host/files/file_watch.h"
 #include "host/run/live_source.h"
 #include "host/run/session.h"
+#include "host/window/background_load.h"
 #include "host/window/window_player.h"
 
 namespace host::window {
@@ -31,7 +34,7 @@ class LivePlayer {
 
    private:
     std::unique_ptr<Session> startAt(uint64_t timeNs, const std::vector<EnteredKey>& keys);
-    void reload();
+    void takeLoad(BackgroundLoad::Result loaded);
     void restart();
     void showTitle();
 
@@ -47,6 +50,10 @@ class LivePlayer {
     bool paused_ = false;
     bool restartAsked_ = false;
     bool failed_ = false;  // the last load failed
+    bool loading_ = false;  // the title says a load is under way
+    // Last, so that it goes first: a load under way uses the source and
+    // ends before the rest goes.
+    BackgroundLoad load_;
 };
 
 }  // namespace host::window

@@ -49,7 +49,10 @@ void RecordingKey::stop() {
     // Taken out first: whatever happens, the next F9 starts a new one.
     const std::unique_ptr<record::SessionRecording> recording = std::move(recording_);
     try {
-        recording->finish(session_->now(), session_->ended());
+        // The intro's end, when it has ended: the tail follows it, whatever time
+        // has passed since.
+        recording->finish(session_->ended() ? session_->endNs() : session_->now(),
+                          session_->ended());
         recording->output().commit();
         char length[32];
         std::snprintf(length, sizeof length, "%.1f",

@@ -20,7 +20,7 @@ namespace host::window {
     X(SDL_GetCurrentAudioDriver) X(SDL_GetCurrentDisplayMode) X(SDL_GetCurrentVideoDriver) \
     X(SDL_GetDisplayUsableBounds) X(SDL_GetError) X(SDL_GetQueuedAudioSize) \
     X(SDL_GetRendererInfo) X(SDL_GetRendererOutputSize) X(SDL_GetWindowDisplayIndex) \
-    X(SDL_GetWindowSurface) X(SDL_InitSubSystem) X(SDL_LockSurface) \
+    X(SDL_GetWindowSurface) X(SDL_HideWindow) X(SDL_InitSubSystem) X(SDL_LockSurface) \
     X(SDL_LockTexture) X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_PollEvent) \
     X(SDL_PushEvent) X(SDL_QueueAudio) X(SDL_Quit) X(SDL_QuitSubSystem) X(SDL_RenderClear) \
     X(SDL_RenderCopy) X(SDL_RenderPresent) X(SDL_SetHint) X(SDL_SetRenderDrawColor) \

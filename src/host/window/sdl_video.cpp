@@ -266,6 +266,8 @@ void SdlVideo::setTitle(const std::string& title) {
     sdl().SDL_SetWindowTitle(window_, title.c_str());
 }
 
+void SdlVideo::hide() { sdl().SDL_HideWindow(window_); }
+
 void SdlVideo::toggleFullscreen() {
     fullscreen_ = !fullscreen_;
     sdl().SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);

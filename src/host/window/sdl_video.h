@@ -46,6 +46,8 @@ public:
     void invalidate() { stale_ = true; }
     void toggleFullscreen();
     void setTitle(const std::string& title);
+    // Takes the window off the screen (it is closed, the program not yet done).
+    void hide();
     // Shows the last frame again (after an expose or resize).
     void redraw();
     // The size the last frame is shown at in the window now (4:3 unless

@@ -5,7 +5,11 @@
 
 #include "host/outputs/run_outputs.h"
 #include "host/outputs/screenshot_schedule.h"
+#include "host/run/session.h"
+#include "host/run/text_screen.h"
+#include "image/default_image.h"
 #include "pc/pc_model.h"
+#include "pc/timeline.h"
 #include "support/png_read.h"
 #include "support/test_directory.h"
 
@@ -101,6 +105,67 @@ TEST(RunOutputsTest, WantsOnlyThePicturesAScreenshotMayShow) {
     EXPECT_FALSE(waiting.wantsPicture(0));  // its picture is seven refreshes away
     model.advanceTo(100'000'000 - 20'000'000);
     EXPECT_TRUE(waiting.wantsPicture(5));
+}
+
+// After the intro has ended the display goes on refreshing the text screen it
+// left: screenshots 16 refreshes apart differ in the cursor's cell and
+// nowhere else, 32 apart they are the same, and the cursor (at row 0, column
+// 0, where the mode set leaves it) shows in every other one.
+TEST(RunOutputsTest, ScreenshotsAfterTheEndShowTheCursorBlinking) {
+    const fs::path dir = freshTestDirectory("recorder_after_end_test");
+    uint64_t end = 0;
+    {
+        host::Session probe(intro::makeDefaultImage(), host::defaultDosScreen());
+        probe.scheduleKey(2'000'000'000);
+        probe.runUntil(host::Session::kForever);
+        ASSERT_TRUE(probe.ended());
+        end = probe.now();
+        EXPECT_EQ(probe.model().vga().cursorRow(), 0);
+        EXPECT_EQ(probe.model().vga().cursorColumn(), 0);
+    }
+    const uint64_t refreshNs = pc::later({}, pc::scanLineLength(0x03), 449).ns;
+    const char* names[] = {"just-after.png", "a.png", "b.png", "c.png", "d.png"};
+    host::Options o;
+    o.screenshots = {{end + 1, dir / names[0]}};
+    for (uint64_t k = 0; k < 4; ++k)
+        o.screenshots.push_back({end + 500'000'000 + k * 16 * refreshNs, dir / names[k + 1]});
+
+    host::Session session(intro::makeDefaultImage(), host::defaultDosScreen());
+    session.scheduleKey(2'000'000'000);
+    std::ostringstream out;
+    host::RunOutputs recorder(session.model(), o, out);
+    session.addObserver(recorder, recorder.wants());
+    session.runUntil(host::Session::kForever);
+    ASSERT_EQ(session.now(), end);
+    recorder.finish(end, true, session.returnCode());
+
+    std::vector<test_png::Picture> shots;
+    for (const char* name : names) {
+        shots.push_back(test_png::readPng((dir / name).string()));
+        ASSERT_TRUE(shots.back().ok) << name;
+        ASSERT_EQ(shots.back().width, 720) << name;
+    }
+    const auto inCursorCell = [](size_t i) { return i % 720 < 9 && i / 720 < 16; };
+    const auto cursorLines = [](const test_png::Picture& p) {
+        return std::vector<uint32_t>(p.pixels.begin() + 13 * 720, p.pixels.begin() + 13 * 720 + 9);
+    };
+    size_t differing = 0;
+    for (size_t i = 0; i < shots[1].pixels.size(); ++i) {
+        if (shots[1].pixels[i] == shots[2].pixels[i]) continue;
+        ++differing;
+        EXPECT_TRUE(inCursorCell(i)) << "dot " << i % 720 << ", line " << i / 720;
+    }
+    EXPECT_GT(differing, 0u);
+    EXPECT_EQ(shots[1].pixels, shots[3].pixels);
+    EXPECT_EQ(shots[2].pixels, shots[4].pixels);
+    // The shown cursor fills its lines across the cell in one colour.
+    const std::vector<uint32_t> lines[] = {cursorLines(shots[1]), cursorLines(shots[2])};
+    const int shown = lines[0] != std::vector<uint32_t>(9, lines[0][0]) ? 1 : 0;
+    EXPECT_EQ(lines[shown], std::vector<uint32_t>(9, lines[shown][0]));
+    EXPECT_NE(lines[shown], lines[1 - shown]);
+    // Right after the end, the text screen as the intro left it.
+    EXPECT_TRUE(shots[0].pixels == shots[1].pixels || shots[0].pixels == shots[2].pixels);
+    fs::remove_all(dir);
 }
 
 }  // namespace

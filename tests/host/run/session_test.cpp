@@ -218,22 +218,73 @@ TEST(SessionTest, ARunStandsWhereItWasAskedToAndItsPicturesFollow) {
     // Left in the middle of the run: the Session goes, its engine's stack with it.
 }
 
-TEST(SessionTest, AnEndedRunShowsWhatItLeftAndTakesNoMoreKeys) {
+// Refreshes and their pictures as an observer is told them.
+class RefreshCount : public host::SessionObserver {
+   public:
+    bool wantsPicture(uint64_t) override { return true; }
+    void onRefresh(uint64_t, uint64_t) override { ++refreshes; }
+    void onSound(std::span<const int16_t> samples) override { samples_ += samples.size(); }
+    size_t refreshes = 0;
+    size_t samples_ = 0;
+};
+
+// After the end the display goes on refreshing the text screen the intro
+// left, for the front end: its pictures follow time, 16 refreshes apart they
+// differ in the cursor's cell alone, and observers are told nothing more.
+TEST(SessionTest, AnEndedRunGoesOnShowingWhatItLeftAndTakesNoMoreKeys) {
     Session session(intro::makeDefaultImage(), host::defaultDosScreen());
-    session.setFrontEndWants({true, false});
+    session.setFrontEndWants({true, true});
+    RefreshCount observer;
+    session.addObserver(observer, {false, true});
     session.scheduleKey(2 * kSecond);
     session.runUntil(Session::kForever);
     ASSERT_TRUE(session.ended());
     EXPECT_EQ(session.returnCode(), 0);
     const uint64_t end = session.now();
     EXPECT_GT(end, 2 * kSecond);
+    EXPECT_EQ(session.endNs(), end);
     EXPECT_EQ(session.model().now(), end);
     ASSERT_NE(session.latestPicture(), nullptr);
     EXPECT_EQ(session.latestPicture()->frame.width, 720);  // the text screen and its banner
     EXPECT_EQ(session.latestPicture()->timeNs, end);
     EXPECT_FALSE(session.pressKey());
+    const size_t refreshesAtEnd = observer.refreshes, samplesAtEnd = observer.samples_;
+    std::vector<int16_t> sound;
+    session.takeSound(sound);
+
+    const uint64_t refreshNs = pc::later({}, pc::scanLineLength(0x03), 449).ns;
     session.runUntil(end + kSecond);
-    EXPECT_EQ(session.now(), end);
+    EXPECT_EQ(session.now(), end + kSecond);
+    EXPECT_EQ(session.endNs(), end);
+    const host::Picture first = *session.latestPicture();
+    EXPECT_LE(first.timeNs, end + kSecond);
+    EXPECT_GT(first.timeNs + refreshNs, end + kSecond);
+    EXPECT_GT(session.nextPictureNs(), end + kSecond);
+    EXPECT_LE(session.nextPictureNs(), first.timeNs + refreshNs + 1);
+    session.runUntil(end + kSecond + 16 * refreshNs);
+    const host::Picture second = *session.latestPicture();
+    EXPECT_EQ(second.refresh, first.refresh + 16);
+    session.runUntil(end + kSecond + 32 * refreshNs);
+    EXPECT_EQ(session.latestPicture()->frame.pixels, first.frame.pixels);
+
+    const int row = session.model().vga().cursorRow(), column = session.model().vga().cursorColumn();
+    size_t differing = 0;
+    for (size_t i = 0; i < first.frame.pixels.size(); ++i) {
+        if (first.frame.pixels[i] == second.frame.pixels[i]) continue;
+        ++differing;
+        const int x = static_cast<int>(i % 720), y = static_cast<int>(i / 720);
+        EXPECT_EQ(x / 9, column) << x << "," << y;
+        EXPECT_EQ(y / 16, row) << x << "," << y;
+    }
+    EXPECT_GT(differing, 0u);
+
+    // The speaker as it was left (silent) sounds on for the front end.
+    session.takeSound(sound);
+    EXPECT_GT(sound.size(), size_t{host::kSampleRate});
+    EXPECT_EQ(observer.refreshes, refreshesAtEnd);
+    EXPECT_EQ(observer.samples_, samplesAtEnd);
+    session.runUntil(Session::kForever);  // nothing to wait for
+    EXPECT_EQ(session.now(), end + kSecond + 32 * refreshNs);
     EXPECT_EQ(session.keys().size(), 1u);
 }
 

@@ -2,7 +2,7 @@
 // poster, and at the first click, tap or key plays it paced at the emulated
 // display's 70.086 Hz, presenting the latest complete picture at each of the
 // browser's animation frames. The end leaves the text screen with the
-// banner; a click or key plays it again.
+// banner, its cursor blinking; a click or key plays it again.
 const SAMPLE_RATE = 48000;
 
 const config = JSON.parse(document.getElementById("intro-config").textContent);
@@ -134,8 +134,8 @@ class Player {
     if (this.looping) return;
     this.looping = true;
     const frame = () => {
-      // The end leaves the display as the program left it: nothing more to run.
-      if (document.hidden || this.state !== "playing") {
+      // After the end the display goes on refreshing what the program left.
+      if (document.hidden || (this.state !== "playing" && this.state !== "ended")) {
         this.looping = false;
         return;
       }
@@ -150,7 +150,7 @@ class Player {
     const samples = this.engine.takeSamples(true);
     if (samples.length) this.sound.play(samples);
     this.present(false);
-    if (this.engine.ended()) this.setState("ended");
+    if (this.state === "playing" && this.engine.ended()) this.setState("ended");
   }
 
   hidden() {
@@ -159,7 +159,7 @@ class Player {
   }
 
   shown() {
-    if (this.state !== "playing") return;
+    if (this.state !== "playing" && this.state !== "ended") return;
     this.sound.reset();
     this.sound.resume();
     this.loop();

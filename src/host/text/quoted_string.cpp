@@ -1,4 +1,4 @@
-#include "host/files/quoted_string.h"
+#include "host/text/quoted_string.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/cli/closest_word.h"
+#include "host/text/closest_word.h"
 
 #include <algorithm>
 
