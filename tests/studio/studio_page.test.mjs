@@ -110,9 +110,9 @@ test("the showcase's files build introbuild's image, and an edit plays on at onc
   // A character code page 437 has no place for, as it is typed.
   await page.keyboard.press("Control+z");
   await page.keyboard.press("End");
-  await page.keyboard.type("€");
+  await page.keyboard.type("日");
   assert.equal(await built(page), false);
-  const column = (await page.evaluate(() => window.studio.scriptText().split("\n")[0].indexOf("€"))) + 1;
+  const column = (await page.evaluate(() => window.studio.scriptText().split("\n")[0].indexOf("日"))) + 1;
   const euro = (await page.locator("#findings li").allTextContents()).find((f) => f.startsWith(`script.txt:1:${column}: `));
   assert.ok(euro, "no finding at the character's place");
   assert.deepEqual(problems, []);
