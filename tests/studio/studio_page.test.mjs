@@ -296,7 +296,7 @@ async function drop(page, files) {
   await page.waitForFunction((n) => window.studio.builds > n && window.studio.built, builds);
 }
 
-test("a dropped project opens: a .zip of its folder, or an intro image unpacked", async () => {
+test("a project opens: a .zip of its folder or an intro image dropped, its folder picked", async () => {
   const { page, problems, others } = await openStudio();
   const dir = join(shared.temp.dir, "dropped");
   mkdirSync(dir, { recursive: true });
@@ -312,6 +312,12 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     await drop(page, [{ name, bytes }]);
     assert.ok((await imageOf(page)).equals(readFileSync(showcaseImage)), `${name} opens as another project`);
   }
+  // The folder as it is (its README and the font's source are no inputs).
+  await page.click("#new-project");
+  const builds = await page.evaluate(() => window.studio.builds);
+  await page.setInputFiles("#folder-picker", showcase);
+  await page.waitForFunction((n) => window.studio.builds > n && window.studio.built, builds);
+  assert.ok((await imageOf(page)).equals(readFileSync(showcaseImage)), "the folder opens as another project");
   assert.deepEqual(problems, []);
   assert.deepEqual(others(), []);
   await page.context().close();
