@@ -58,19 +58,21 @@ TEST(RecordingKeyEndToEndTest, WithoutFfmpegF9SaysWhatRecordingNeedsOnceAndTheIn
 
     ASSERT_EQ(press("F9"), 0);
     const std::string line = e2e::ffmpegMissingLine();
-    ASSERT_TRUE(waitUntil([&] { return err().find(line) != std::string::npos; })) << err();
+    EXPECT_TRUE(waitUntil([&] { return err().find(line) != std::string::npos; })) << err();
 
     // The intro plays on: the window's picture changes, and changes again.
     ScreenGrab last = x.grab(dir);
     ASSERT_FALSE(last.pixels.empty()) << slurp(dir / "tool.err");
-    for (int change = 1; change <= 3; ++change)
-        EXPECT_TRUE(waitUntil([&] {
+    bool playing = true;
+    for (int change = 1; playing && change <= 3; ++change) {
+        playing = waitUntil([&] {
             ScreenGrab now = x.grab(dir);
             if (now.pixels.empty() || now.pixels == last.pixels) return false;
             last = std::move(now);
             return true;
-        })) << "the picture stood still after F9, change "
-            << change;
+        });
+        EXPECT_TRUE(playing) << "the picture stood still after F9, change " << change;
+    }
 
     // A key ends it as ever: exit 0, the banner, and nothing said but the line.
     ASSERT_EQ(press("space"), 0);
