@@ -56,6 +56,31 @@ class CarefulFiles : public ::testing::Test {
     }
 
     fs::path path(const std::string& name) const { return work_ / name; }
+
+    // introbuild run in `dir` for each case: its exit status, and the one
+    // line it prints beginning as the case says (or nothing, for ""); an
+    // image o.img there exactly when it succeeded.
+    struct OneLine {
+        std::vector<std::string> args;
+        int status;
+        std::string line;
+    };
+    void expectOneLineEach(const std::vector<OneLine>& cases, const fs::path& dir) {
+        for (const OneLine& c : cases) {
+            SCOPED_TRACE(describe(c.args));
+            fs::remove(dir / "o.img");
+            const e2e::ToolEnd end = e2e::runTool(kIntrobuild, c.args, dir, root_ / "capture");
+            EXPECT_EQ(end.code, c.status);
+            const std::string printed = end.out + end.err;
+            if (c.line.empty())
+                EXPECT_EQ(printed, "");
+            else
+                EXPECT_EQ(printed.rfind(c.line, 0), 0u) << printed;
+            EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), c.line.empty() ? 0 : 1)
+                << printed;
+            EXPECT_EQ(fs::exists(dir / "o.img"), c.status == 0);
+        }
+    }
     void put(const std::string& name, const std::string& text) const {
         fs::create_directories(path(name).parent_path());
         std::ofstream(path(name), std::ios::binary) << text;
@@ -274,7 +299,9 @@ TEST_F(CarefulFiles, IntrobuildInputsThatAreNoFilesEndInOneLine) {
         }
     }
     // The manifest itself, and the image of the other commands.
-    rows.push_back({{"build", "folder", "-o", "o.img"}, 2, "folder: is a directory, not a file"});
+    const std::string noManifest =
+        "folder: is a folder with no manifest.toml in it (introbuild new DIR makes a project)";
+    rows.push_back({{"build", "folder", "-o", "o.img"}, 2, noManifest});
     rows.push_back({{"build", "", "-o", "o.img"}, 2, "an empty path names no file"});
     rows.push_back({{"build", "/dev/zero", "-o", "o.img"},
                     2,
@@ -287,13 +314,60 @@ TEST_F(CarefulFiles, IntrobuildInputsThatAreNoFilesEndInOneLine) {
             if (command == "standalone") a.insert(a.end(), {"-o", "s", "--player", "a.img"});
             return a;
         };
-        rows.push_back({args("folder"), 2, "folder: is a directory, not a file"});
+        rows.push_back({args("folder"), 2,
+                        command == "check" ? noManifest : "folder: is a directory, not a file"});
         rows.push_back({args(""), 2, "an empty path names no file"});
         rows.push_back({args("/dev/zero"), 2,
                         "/dev/zero: is larger than 128,538 bytes, the most an image may be"});
         rows.push_back({args("nowriter"), -1, ""});
     }
     check(kIntrobuild, rows);
+}
+
+// Run from the project's folder, as an author does: a file that cannot be
+// found says why, at the key's line, rather than that it lies outside; the
+// folder itself stands for its manifest; an image given as a manifest is
+// named for what it is.
+TEST_F(CarefulFiles, InputsThatCannotBeFoundSayWhyAtTheirKey) {
+    extra_ = {{"p/typo.toml", "script = \"script.txt\"\n[song]\nmidi = \"tunes.mid\""},
+              {"p/loop.toml", "script = \"loop1\""},
+              {"p/dangling.toml", "[fonts]\nslot3 = \"gone.psf\""},
+              {"p/notdir.toml", "script = \"script.txt/more.txt\""},
+              {"p/typo2.toml", "script = \"scirpt.txt\""}};
+    fresh();
+    fs::create_symlink("loop2", path("p/loop1"));
+    fs::create_symlink("loop1", path("p/loop2"));
+    fs::create_symlink("nowhere.psf", path("p/gone.psf"));
+    expectOneLineEach(
+        {
+            {{"build", "typo.toml", "-o", "o.img"},
+             2,
+             "typo.toml: line 3, column 1: song.midi: tunes.mid: no such file"},
+            {{"check", "typo2.toml"},
+             2,
+             "typo2.toml: line 1, column 1: script: scirpt.txt: no such file; did you mean "
+             "script.txt?"},
+            {{"check", "loop.toml"},
+             2,
+             "loop.toml: line 1, column 1: script: loop1: a loop of symbolic links"},
+            {{"build", "dangling.toml", "-o", "o.img"},
+             2,
+             "dangling.toml: line 2, column 1: fonts.slot3: gone.psf: no such file"},
+            {{"check", "notdir.toml"},
+             2,
+             "notdir.toml: line 1, column 1: script: script.txt/more.txt: no such file (a part of "
+             "the path is not a folder)"},
+            {{"build", ".", "-o", "o.img"}, 0, "o.img: palette "},  // the budget line
+            {{"preview", "../a.img"},
+             2,
+             "../a.img: is an intro image, not a project's manifest: play it with introplay "
+             "../a.img (add --reload to play it again whenever it changes)"},
+            {{"check", "picture.png"},
+             2,
+             "picture.png: is a picture (PNG), not an image nor a project's manifest: name it in "
+             "picture.file of a project's manifest.toml"},
+        },
+        work_ / "p");
 }
 
 TEST_F(CarefulFiles, IntrobuildRefusesOutputsThatWouldDestroyAFileBeforeAnyWork) {
@@ -332,43 +406,28 @@ TEST_F(CarefulFiles, ManifestInputsStayInTheProjectsFolderUnlessAllowed) {
     const std::string tail =
         " lies outside the project's folder " + folder + " (--allow-outside allows it)";
     const std::string dos = fs::canonical(path("dos.txt")).string();
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        std::string line;
-    };
-    const Case cases[] = {
-        {{"build", "p/abs.toml", "-o", "o.img"},
-         2,
-         "p/abs.toml: line 1, column 1: script: /etc/passwd" + tail},
-        {{"check", "p/abs.toml"}, 2, "p/abs.toml: line 1, column 1: script: /etc/passwd" + tail},
-        {{"build", "p/up.toml", "-o", "o.img"},
-         2,
-         "p/up.toml: line 2, column 1: song.notes: " + dos + tail},
-        {{"build", "p/link.toml", "-o", "o.img"},
-         2,
-         "p/link.toml: line 2, column 1: fonts.slot4: " + dos + tail},
-        {{"build", "p/inside.toml", "-o", "o.img"}, 0, "o.img: palette "},  // the budget line
-        // Allowed: the text is read from where the manifest says (and then
-        // refused as the song or font it is not).
-        {{"build", "p/up.toml", "-o", "o.img", "--allow-outside"},
-         2,
-         "p/../dos.txt: line 1, column 1: "},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(describe(c.args));
-        fs::remove(path("o.img"));
-        const e2e::ToolEnd end = e2e::runTool(kIntrobuild, c.args, work_, root_ / "capture");
-        EXPECT_EQ(end.code, c.status);
-        const std::string printed = end.out + end.err;
-        if (c.line.empty())
-            EXPECT_EQ(printed, "");
-        else
-            EXPECT_EQ(printed.rfind(c.line, 0), 0u) << printed;
-        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), c.line.empty() ? 0 : 1)
-            << printed;
-        EXPECT_EQ(fs::exists(path("o.img")), c.status == 0);
-    }
+    expectOneLineEach(
+        {
+            {{"build", "p/abs.toml", "-o", "o.img"},
+             2,
+             "p/abs.toml: line 1, column 1: script: /etc/passwd" + tail},
+            {{"check", "p/abs.toml"},
+             2,
+             "p/abs.toml: line 1, column 1: script: /etc/passwd" + tail},
+            {{"build", "p/up.toml", "-o", "o.img"},
+             2,
+             "p/up.toml: line 2, column 1: song.notes: " + dos + tail},
+            {{"build", "p/link.toml", "-o", "o.img"},
+             2,
+             "p/link.toml: line 2, column 1: fonts.slot4: " + dos + tail},
+            {{"build", "p/inside.toml", "-o", "o.img"}, 0, "o.img: palette "},  // the budget line
+            // Allowed: the text is read from where the manifest says (and then
+            // refused as the song or font it is not).
+            {{"build", "p/up.toml", "-o", "o.img", "--allow-outside"},
+             2,
+             "p/up.toml: line 2, column 1: song.notes: p/../dos.txt: line 1, column 1: "},
+        },
+        work_);
     // Allowed and usable: built from outside.
     extra_["p/out.toml"] = "script = \"../dos.txt\"";
     fresh();
@@ -408,6 +467,20 @@ TEST_F(CarefulFiles, ExtractWritesTheWholeProjectOrNothing) {
         "the output x/picture.png: is the same file as the image x/picture.png; an output may not "
         "overwrite an input\n");
     EXPECT_EQ(slurp("x/picture.png").size(), intro::kImageFileSize);
+
+    // A file of the project that is a link to another folder: written
+    // through the link, as every output is, and the link stays.
+    fs::remove_all(path("x"));
+    put("x/manifest.toml", "mine");
+    put("elsewhere/script.txt", "mine");
+    fs::create_symlink("../elsewhere/script.txt", path("x/script.txt"));
+    end = e2e::runTool(kIntrobuild, {"extract", "a.img", "x", "--force"}, work_, root_ / "capture");
+    EXPECT_EQ(end.code, 0) << end.err;
+    EXPECT_TRUE(fs::is_symlink(path("x/script.txt")));
+    EXPECT_EQ(slurp("elsewhere/script.txt"), "[END]\n");
+    EXPECT_NE(slurp("x/manifest.toml"), "mine");
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("elsewhere")), {}), 1);
+    fs::remove_all(path("x"));
 
     // Unforced over a file there: nothing written, not even the new folder's files.
     put("y/script.txt", "mine");

@@ -78,12 +78,13 @@ TEST_F(CommandLineEndToEnd, BashCompletesCommandsOptionsAndTheirValues) {
         const char* candidates;
     } cases[] = {
         {"introbuild", "introbuild bu", "build\n"},
-        {"introbuild", "introbuild \"\"", "new\nbuild\ncheck\nextract\nstandalone\npreview\nhtml\ndos\nhelp\n"},
+        {"introbuild", "introbuild \"\"",
+         "new\nbuild\ncheck\nextract\nstandalone\npreview\nhtml\ndos\nsong\ncolours\nhelp\n"},
         {"introbuild", "introbuild build --al", "--allow-findings\n--allow-outside\n"},
         {"introbuild", "introbuild build m.toml -o a.", "a.img\n"},
         {"introbuild", "introbuild extract a.img \"\"", "folder\n"},  // the project's folder
         {"introbuild", "introbuild help st", "standalone\n"},
-        {"introplay", "introplay --scr", "--screenshot\n"},
+        {"introplay", "introplay --scr", "--screenshot\n--screenshot-size\n"},
         {"introplay", "introplay --wav = a", "a.img\n"},
         {"introplay", "introplay --until \"\"", "\n"},  // a number of seconds: nothing to offer
         {"introplay", "introplay a", "a.img\n"},

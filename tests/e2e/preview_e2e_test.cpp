@@ -97,7 +97,7 @@ TEST(PreviewEndToEndTest, ASavedChangePlaysFromTheSameMomentAndABrokenOneLeavesT
     std::smatch moment;
     const std::string said = slurp(dir / "preview.err");
     ASSERT_TRUE(
-        std::regex_search(said, moment, std::regex("reloaded, playing on from ([0-9.]+) s")))
+        std::regex_search(said, moment, std::regex("reloaded, playing on from ([0-9]+\\.[0-9]{2}) s\n")))
         << said;
     const double from = std::stod(moment[1].str());
     const double wall = std::chrono::duration<double>(saved + took - started).count();

@@ -80,32 +80,40 @@ TEST(WindowEndToEndTest, PlaysInAWindowAndEndsOnAKeyWithTheBanner) {
     EXPECT_NE(out.find(banner), std::string::npos) << "stdout: " << out << "\nexpected: " << banner;
     EXPECT_NE(slurp(dir / "player.err").find("screenshot saved as introplay-0001.png"), std::string::npos);
 
-    // The screenshot shows the picture: most pixels as the headless run shows
-    // them at about that time (the band and the cycled colours move).
+    // The screenshot is the picture at the window's 4:3 size and shows the
+    // picture: sampled at the middle of each source pixel, most pixels as the
+    // headless run shows them at about that time (the band and the cycled
+    // colours move).
     const auto got = test_png::readPng(shot.string());
     const auto want = test_png::readPng(reference);
     ASSERT_TRUE(got.ok);
     ASSERT_TRUE(want.ok);
-    ASSERT_EQ(got.width, 320);
-    ASSERT_EQ(got.height, 200);
+    ASSERT_EQ(got.width % 320, 0) << got.width;
+    ASSERT_EQ(got.width * 3, got.height * 4) << got.width << " x " << got.height;
+    const auto at = [](const test_png::Picture& p, int sx, int sy) {
+        return p.pixels[size_t((2 * sy + 1) * p.height / 400) * size_t(p.width) + size_t((2 * sx + 1) * p.width / 640)];
+    };
     size_t same = 0;
-    for (size_t i = 0; i < got.pixels.size(); ++i) same += got.pixels[i] == want.pixels[i];
-    EXPECT_GT(same, got.pixels.size() / 2);
+    for (int sy = 0; sy < 200; ++sy)
+        for (int sx = 0; sx < 320; ++sx) same += at(got, sx, sy) == want.pixels[size_t(sy) * 320 + size_t(sx)];
+    EXPECT_GT(same, size_t{320 * 200 / 2});
 
-    // On the X screen the picture fills a 4:3 area, integer-scaled, and its
-    // pixels are the picture's: sample the middle of every fourth source pixel.
+    // On the X screen the picture fills a 4:3 area, integer-scaled, the size
+    // of the screenshot, and its pixels are the screenshot's.
     const ScreenGrab screen = readXwd(dir / "screen.xwd");
     ASSERT_GT(screen.width, 0) << "xwd output not understood: " << fs::file_size(dir / "screen.xwd") << " bytes; " << slurp(dir / "tool.err");
     const auto [left, top, shownWidth, shownHeight] = shownArea(screen);
     ASSERT_GT(shownWidth, 0);
     EXPECT_EQ(shownWidth % 320, 0) << shownWidth;
     EXPECT_EQ(shownWidth * 3, shownHeight * 4) << shownWidth << " x " << shownHeight;
+    EXPECT_EQ(shownWidth, got.width);
+    EXPECT_EQ(shownHeight, got.height);
     size_t matching = 0, sampled = 0;
     for (int sy = 2; sy < 200; sy += 4)
         for (int sx = 2; sx < 320; sx += 4) {
             const int column = left + (2 * sx + 1) * shownWidth / 640;
             const int row = top + (2 * sy + 1) * shownHeight / 400;
-            matching += screen.pixels[size_t(row) * screen.width + column] == got.pixels[size_t(sy) * 320 + sx];
+            matching += screen.pixels[size_t(row) * screen.width + column] == at(got, sx, sy);
             ++sampled;
         }
     EXPECT_GT(matching, sampled * 3 / 4) << matching << " of " << sampled;

@@ -159,7 +159,10 @@ describe("bad inputs give introbuild's findings", () => {
     const files = { ...starter, "picture.png": wide.png };
     const native = nativeBuild(project(files));
     const studio = core.build(text(files["manifest.toml"]), { ...files, "picture.png": wide.pixels });
-    assert.match(native.printed, /^picture\.png: the picture is 20000 x 16; a picture is at most 16,384 pixels a side$/m);
+    assert.match(
+      native.printed,
+      /^manifest\.toml: line \d+, column 1: picture\.file: picture\.png: the picture is 20000 x 16; a picture is at most 16,384 pixels a side$/m,
+    );
     assert.equal(studio.image, null);
     assert.equal(studio.printed, native.printed);
   });

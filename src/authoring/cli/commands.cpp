@@ -6,11 +6,14 @@
 #include <iterator>
 #include <optional>
 
+#include "authoring/cli/colours_command.h"
 #include "authoring/cli/dos_command.h"
 #include "authoring/cli/input_files.h"
+#include "authoring/cli/manifest_file.h"
 #include "authoring/cli/options.h"
 #include "authoring/cli/preview.h"
 #include "authoring/cli/project_files.h"
+#include "authoring/cli/song_command.h"
 #include "authoring/common/input_error.h"
 #include "authoring/project/build.h"
 #include "authoring/project/build_report.h"
@@ -35,7 +38,7 @@ using Args = IntrobuildArgs;
 
 int build(const CommandContext& c) {
     const auto& [a, self, out, err] = c;
-    const fs::path manifestFile = a.positional[0];
+    const fs::path manifestFile = manifestPathOf(a.positional[0]);
     if (!a.output && !a.dos)
         throw host::UsageError(
             "introbuild: build: -o is missing (the image file to write), or --dos (the DOS program to write)");
@@ -57,15 +60,27 @@ int build(const CommandContext& c) {
     return 0;
 }
 
+// An image for check; a picture or a song given in its place is named for
+// what it is, with where it goes.
+IntroImage loadImageToCheck(const fs::path& file) {
+    try {
+        return host::loadImageFile(file);
+    } catch (const ImageFileError&) {
+        if (const auto other = notAManifestFile(file, "an image nor a project's manifest"))
+            throw ProjectError(file.string() + ": " + *other);
+        throw;
+    }
+}
+
 int check(const CommandContext& c) {
     const Args& a = c.args;
     std::ostream& out = c.out;
-    const fs::path file = a.positional[0];
+    const fs::path file = manifestPathOf(a.positional[0]);
     if (a.verbose) out << "checking " << file.string() << "\n";
     const CheckReport report =
         file.extension() == ".toml"
             ? checkProject(readManifestFile(file, a.allowOutside), InputFiles(), file.string())
-            : checkImageContents(host::loadImageFile(file), file.string());
+            : checkImageContents(loadImageToCheck(file), file.string());
     for (const std::string& line : report.lines) out << line << "\n";
     if (!report.unusable) out << report.summary(file.string()) << "\n";
     return report.status();
@@ -140,7 +155,7 @@ int html(const CommandContext& c) {
 }
 
 int previewCommand(const CommandContext& c) {
-    return preview(c.args.positional[0], c.args.allowFindings, c.args.allowOutside, c.err);
+    return preview(manifestPathOf(c.args.positional[0]), c.args.allowFindings, c.args.allowOutside, c.err);
 }
 
 struct Command {
@@ -160,6 +175,8 @@ constexpr Command kCommands[] = {
     {"preview", previewCommand, false},
     {"html", html},
     {"dos", dosCommand},
+    {"song", songCommand},
+    {"colours", coloursCommand},
 };
 
 }  // namespace

@@ -112,6 +112,28 @@ void declare(host::cli::Command& introbuild, IntrobuildArgs& a) {
             "The program runs under DOS on a 386 or later with VGA, in real mode (no EMM386), and "
             "in DOS emulators; it needs about 155 KB of memory. It is described "
             "in " INTRO_DOC("dos.md") ".");
+
+    introbuild.command("song", "lists what a song file holds, and renders it as the speaker plays it")
+        .argument("FILE",
+                  "a song (.mid, .mml, .notes), or a project's manifest, whose [song] settings "
+                  "then apply",
+                  a.positional)
+        .option("--wav", "WAV", "write the song alone as the speaker plays it, 48 kHz mono", a.wav)
+        .flag("--allow-outside", a.allowOutside, kAllowOutside)
+        .flag("-v,--verbose", a.verbose, kVerbose)
+        .footer(
+            "For a MIDI file, a table of its tracks and channels: instrument, notes, range and how "
+            "much of the time each holds the highest key, which is what the speaker plays by "
+            "default; choose one with song.track and song.channel. See "
+            INTRO_DOC("authoring.md") ".");
+
+    introbuild.command("colours", "lists the built-in palette: the sixteen text colours and every entry")
+        .option("--html", "PAGE", "write a web page of swatches instead", a.html)
+        .option("--png", "PICTURE", "write a picture of swatches instead", a.png)
+        .flag("-v,--verbose", a.verbose, kVerbose)
+        .footer(
+            "Each entry with the colour the display shows (#rrggbb), its 6-bit levels as the DAC "
+            "holds them and what the built-in image uses it for; see " INTRO_DOC("authoring.md") ".");
 }
 
 }  // namespace

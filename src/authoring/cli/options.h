@@ -19,6 +19,9 @@ struct IntrobuildArgs {
     std::optional<std::string> player;    // standalone --player
     std::optional<std::string> title;     // html --title
     std::optional<std::string> description;  // html --description
+    std::optional<std::string> wav;       // song --wav
+    std::optional<std::string> html;      // colours --html
+    std::optional<std::string> png;       // colours --png
     bool openFiles = false;               // html --open-files
     bool allowFindings = false;           // build --allow-findings
     bool force = false;                   // extract --force

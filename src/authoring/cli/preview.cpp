@@ -54,6 +54,10 @@ std::optional<IntroImage> ProjectSource::load(std::ostream& messages) {
 std::string editorStyle(const std::string& finding) {
     static const std::regex lineAndColumn("^(.+?): line ([0-9]+), column ([0-9]+): ");
     static const std::regex lineOnly("^(.+?): line ([0-9]+): ");
+    // An error of several lines (every character a script cannot hold) is
+    // turned line by line.
+    if (const size_t end = finding.find('\n'); end != std::string::npos)
+        return editorStyle(finding.substr(0, end)) + "\n" + editorStyle(finding.substr(end + 1));
     std::string out = std::regex_replace(finding, lineAndColumn,
                                          "$1:$2:$3: ", std::regex_constants::format_first_only);
     if (out == finding)

@@ -1,5 +1,6 @@
 #include "authoring/font/custom_font.h"
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -160,17 +161,32 @@ LoadedFont readPsfFont(std::span<const uint8_t> file) {
     }
 }
 
-LoadedFont readFontSheet(std::span<const uint8_t> png) {
-    int width = 0, height = 0, channels = 0;
-    if (png.size() > static_cast<size_t>(INT32_MAX)) throw InputError("", "the file is too large");
-    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4),
-        stbi_image_free);
-    if (!pixels) throw InputError("", std::string("not a readable PNG (") + stbi_failure_reason() + ")");
+namespace {
+
+void requireSheetSize(int width, int height) {
     if (width != 128 || height != 256) {
         throw InputError("", "the sheet is " + std::to_string(width) + " x " + std::to_string(height) +
                                  " pixels; a sheet of 16 x 16 cells of 8 x 16 is 128 x 256");
     }
+}
+
+}  // namespace
+
+LoadedFont readFontSheet(std::span<const uint8_t> png) {
+    int width = 0, height = 0, channels = 0;
+    if (png.size() > static_cast<size_t>(INT32_MAX)) throw InputError("", "the file is too large");
+    static constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (png.size() < 8 || std::memcmp(png.data(), kPngSignature, 8) != 0)
+        throw InputError("", "not a PNG (a font sheet is a PNG picture, a font file a .psf)");
+    // The size from the header first: a small file can claim a huge sheet.
+    if (!stbi_info_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels))
+        throw InputError("", std::string("not a readable PNG (") + stbi_failure_reason() + ")");
+    requireSheetSize(width, height);
+    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4),
+        stbi_image_free);
+    if (!pixels) throw InputError("", std::string("not a readable PNG (") + stbi_failure_reason() + ")");
+    requireSheetSize(width, height);
     const size_t count = 128 * 256;
     std::vector<uint8_t> light(count);  // 1 light, 0 dark, 2 transparent
     size_t lightPixels = 0, opaque = 0;

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "authoring/common/input_error.h"
 #include "authoring/common/number_text.h"
 #include "authoring/picture/indexed.h"
+#include "authoring/picture/jpeg_scans.h"
 #include "authoring/picture/quantise.h"
 #include "authoring/picture/tint.h"
 
@@ -44,6 +46,13 @@ void storePixels(PictureBlock& block, std::span<const uint8_t> indices) {
                 kPictureWidth * kPictureHeight);
 }
 
+// The least stb_image holds for a decoded picture: its pixels at four bytes
+// each (its working buffers come on top).
+uint64_t pictureMegabytes(int width, int height) {
+    const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
+    return (bytes + 999'999) / 1'000'000;
+}
+
 // A picture with no palette, decoded by stb_image to four bytes a pixel.
 void decodeColour(std::span<const uint8_t> file, Format format, DecodedPicture& out) {
     if (file.size() > static_cast<size_t>(INT32_MAX))
@@ -55,8 +64,14 @@ void decodeColour(std::span<const uint8_t> file, Format format, DecodedPicture& 
     if (!stbi_info_from_memory(data, length, &width, &height, &channels))
         throw InputError("", kind + std::string(stbi_failure_reason()) + ")");
     requirePictureLimits(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
+    if (format == Format::Jpeg) requireJpegScans(file);
     const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
         stbi_load_from_memory(data, length, &width, &height, &channels, 4), stbi_image_free);
+    if (!pixels && std::string_view(stbi_failure_reason()) == "outofmem")
+        throw InputError("", "the picture is " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " and needs at least " +
+                                 thousands(pictureMegabytes(width, height)) +
+                                 " MB to decode, more memory than this process may take");
     if (!pixels) throw InputError("", kind + std::string(stbi_failure_reason()) + ")");
     requirePictureLimits(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
     out.width = static_cast<size_t>(width);

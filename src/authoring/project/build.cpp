@@ -1,6 +1,7 @@
 #include "authoring/project/build.h"
 
 #include <cstring>
+#include <map>
 
 #include "authoring/common/input_error.h"
 #include "authoring/font/custom_font.h"
@@ -14,6 +15,7 @@
 #include "authoring/project/picture.h"
 #include "authoring/project/picture_cycles.h"
 #include "authoring/project/settings.h"
+#include "authoring/script/cp437_stand_ins.h"
 #include "authoring/script/lint.h"
 #include "authoring/script/text.h"
 #include "authoring/song/limit.h"
@@ -76,13 +78,24 @@ NoteList convertSong(const Manifest& m, std::span<const uint8_t> bytes, std::vec
 
 namespace {
 
-// Runs one input's conversion, naming the file in any error.
+// Runs a conversion, naming what it converts in any error.
 template <class Work>
-void convert(const std::string& file, Work&& work) {
+void convert(const std::string& name, Work&& work) {
     try {
         work();
     } catch (const InputError& e) {
-        throw ProjectError(file + ": " + e.what());
+        throw ProjectError(name + ": " + e.what());
+    }
+}
+
+// Runs one input's conversion, naming the manifest's key and the file in
+// any error.
+template <class Work>
+void convert(const Manifest& m, const std::string& file, Work&& work) {
+    try {
+        work();
+    } catch (const InputError& e) {
+        throw ProjectError(inputErrorLines(m, file, e));
     }
 }
 
@@ -92,13 +105,13 @@ std::vector<uint8_t> inputBytes(const Manifest& m, const InputSource& inputs, co
 
 void putSong(const Manifest& m, const InputSource& inputs, IntroImage& image, BuildResult& result) {
     const std::vector<uint8_t> bytes = inputBytes(m, inputs, *m.song);
-    convert(*m.song, [&] { writeSong(image, convertSong(m, bytes, result.notes)); });
+    convert(m, *m.song, [&] { writeSong(image, convertSong(m, bytes, result.notes)); });
 }
 
 void putFont(const Manifest& m, const InputSource& inputs, unsigned slot, const std::string& file,
              IntroImage& image, BuildResult& result) {
     const std::vector<uint8_t> bytes = inputBytes(m, inputs, file);
-    convert(file, [&] {
+    convert(m, file, [&] {
         const LoadedFont font = isFontSheet(file) ? readFontSheet(bytes) : readPsfFont(bytes);
         for (const std::string& w : font.warnings) result.notes.push_back(file + ": note: " + w);
         std::memcpy(image.bytes(kCustomFonts + kCustomFontSize * (slot - 3), kCustomFontSize).data(),
@@ -127,12 +140,24 @@ void putPalette(const Manifest& m, IntroImage& image) {
         for (size_t c = 0; c < 3; ++c) image.setU8(kPicturePalette + 3 * entry + c, rgb[c]);
 }
 
-void putBanner(const std::string& text, const std::string& manifestName, const Manifest& m, IntroImage& image) {
-    const std::string place = m.places.count("banner") ? m.places.at("banner") + ": " : "";
-    const intro::Cp437Line line = intro::utf8LineToCp437(text);
-    if (!line) throw ProjectError(manifestName + ": " + place + "banner " + line.error->message());
+void putBanner(const std::string& text, const std::string& manifestName, const Manifest& m, IntroImage& image,
+               BuildResult& result) {
+    const std::string place = manifestName + ": " + (m.places.count("banner") ? m.places.at("banner") + ": " : "");
+    // As in the script: typographic characters get their stand-ins, and
+    // every character with none is listed.
+    const Cp437Text line = toCp437WithStandIns(text);
+    if (!line.refused.empty()) {
+        std::string lines;
+        for (const Cp437Text::Refused& r : line.refused)
+            lines += (lines.empty() ? "" : "\n") + place + "banner column " + std::to_string(r.column) + ": " + r.reason;
+        throw ProjectError(lines);
+    }
+    std::map<char32_t, size_t> standIns;
+    for (const Cp437Text::Replaced& r : line.replaced) ++standIns[r.character];
+    for (const auto& [character, count] : standIns)
+        result.notes.push_back(place + "note: banner: " + standInNote(character, count));
     if (line.bytes.size() > kExitBannerSize)
-        throw ProjectError(manifestName + ": " + place + "the banner has " + std::to_string(line.bytes.size()) +
+        throw ProjectError(place + "the banner has " + std::to_string(line.bytes.size()) +
                            " characters; it holds at most 64");
     image.exitBanner.fill(0);
     std::copy(line.bytes.begin(), line.bytes.end(), image.exitBanner.begin());
@@ -176,14 +201,14 @@ BuildResult buildProject(const Manifest& m, const InputSource& inputs, const std
     ConvertedScript script;
     if (m.script) {
         const std::vector<uint8_t> bytes = inputBytes(m, inputs, *m.script);
-        convert(*m.script, [&] { script = convertScript(asText(bytes)); });
+        convert(m, *m.script, [&] { script = convertScript(asText(bytes)); });
         auto area = image.bytes(kScriptText, kScriptTextSize);
         std::fill(area.begin(), area.end(), 0);
         std::copy(script.bytes.begin(), script.bytes.end(), area.begin());
         for (const ScriptNote& n : script.notes)
             result.notes.push_back(*m.script + ": " + script.place(n.offset) + ": note: " + n.message);
     }
-    if (m.banner) putBanner(*m.banner, manifestName, m, image);
+    if (m.banner) putBanner(*m.banner, manifestName, m, image, result);
 
     // The picture last of the inputs, so that it keeps clear of the entries
     // the script and the cycling use.
@@ -200,7 +225,7 @@ BuildResult buildProject(const Manifest& m, const InputSource& inputs, const std
         const ProjectInput input = projectInput(m, file);
         std::vector<PictureRamp> areas = pictureRamps(m, inputs, ramps);
         ImportedPicture picture;
-        convert(file, [&] {
+        convert(m, file, [&] {
             picture = loadPicture(*m.picture, inputs.picture(m, input), m.palette,
                                   m.picture->autoReserve ? effects : EntrySet{}, image, std::move(areas), backdrop);
             keptPalette = picture.indexed;

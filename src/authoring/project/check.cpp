@@ -58,7 +58,7 @@ CheckReport checkManifestInputs(const Manifest& m, const InputSource& inputs) {
         try {
             work(inputs.bytes(m, projectInput(m, file)));
         } catch (const InputError& e) {
-            report.lines.push_back(file + ": " + e.what());
+            report.lines.push_back(inputErrorLines(m, file, e));
             report.unusable = true;
         } catch (const ProjectError& e) {
             report.lines.push_back(e.what());

@@ -4,6 +4,7 @@
 
 #include "authoring/common/input_error.h"
 #include "authoring/project/file_kind.h"
+#include "authoring/script/text.h"
 
 namespace intro::authoring {
 
@@ -62,6 +63,23 @@ std::string inputPrefix(const Manifest& m, const ProjectInput& input) {
     std::string text = m.file.empty() ? std::string() : m.file + ": ";
     if (!input.place.empty()) text += input.place + ": ";
     return text + input.key + ": ";
+}
+
+std::string inputErrorLines(const Manifest& m, const std::string& file, const InputError& e) {
+    if (m.script && file == *m.script) {
+        const auto* characters = dynamic_cast<const UnwritableCharacters*>(&e);
+        if (!characters) return file + ": " + e.what();
+        // Every one at once, up to a screenful of them.
+        constexpr size_t kListed = 100;
+        const std::vector<InputError>& each = characters->each();
+        std::string lines;
+        for (size_t i = 0; i < each.size() && i < kListed; ++i)
+            lines += (i ? "\n" : "") + file + ": " + each[i].what();
+        if (each.size() > kListed)
+            lines += "\n" + file + ": and " + std::to_string(each.size() - kListed) + " more such characters";
+        return lines;
+    }
+    return inputPrefix(m, projectInput(m, file)) + file + ": " + e.what();
 }
 
 DecodedPicture InputSource::picture(const Manifest& m, const ProjectInput& input) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/common/input_error.h"
 #include "authoring/common/input_kind.h"
 #include "authoring/picture/import.h"
 #include "authoring/project/manifest.h"
@@ -32,6 +33,12 @@ ProjectInput projectInput(const Manifest& manifest, const std::string& file);
 // What a message about an input starts with:
 // "manifest.toml: line 3, column 1: script: ".
 std::string inputPrefix(const Manifest& manifest, const ProjectInput& input);
+
+// The lines of an error in the bytes of one of the manifest's inputs: the
+// key's place and the file, then the place in the file and the reason; a
+// script's own line and column alone say where to edit it, and each of its
+// characters with no place in code page 437 gets a line.
+std::string inputErrorLines(const Manifest& manifest, const std::string& file, const InputError& error);
 
 class InputSource {
 public:

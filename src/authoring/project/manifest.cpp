@@ -9,6 +9,7 @@
 #include "authoring/common/input_error.h"
 #include "authoring/project/cycle_region_keys.h"
 #include "authoring/project/file_kind.h"
+#include "authoring/project/manifest_syntax.h"
 #include "authoring/project/palette_syntax.h"
 #include "authoring/project/setting_names.h"
 #include "authoring/project/settings.h"
@@ -330,7 +331,7 @@ Manifest parseManifest(const std::string& text, const std::string& directory) {
     try {
         root = toml::parse(text);
     } catch (const toml::parse_error& e) {
-        throw InputError(linePlace(e.source().begin.line, e.source().begin.column), std::string(e.description()));
+        throw manifestSyntaxError(text, e.source().begin.line, e.source().begin.column, e.description());
     }
     Manifest m;
     m.directory = directory;

@@ -1,8 +1,11 @@
 #include "authoring/script/text.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "authoring/common/input_error.h"
+#include "authoring/script/cp437_stand_ins.h"
 #include "image/cp437.h"
 
 namespace intro::authoring {
@@ -12,6 +15,9 @@ namespace {
 constexpr std::string_view kEndMarker = "[END]";
 
 }  // namespace
+
+UnwritableCharacters::UnwritableCharacters(std::vector<InputError> each)
+    : InputError(each.front().place(), each.front().reason()), each_(std::move(each)) {}
 
 std::string ConvertedScript::place(size_t offset) const {
     if (offset >= positions.size()) return "the end of the script";
@@ -81,6 +87,8 @@ ConvertedScript convertScript(std::string_view text) {
     bool joinPending = false;   // a line has been written and may need a space after it
     bool noSpaceNext = false;   // the last line ended in "\"
     SourcePosition lastEnd{1, 1};
+    std::vector<InputError> refused;
+    std::map<char32_t, std::pair<size_t, size_t>> standIns;  // the count, the first byte
     for (size_t lineNumber = 1; !text.empty() || lineNumber == 1; ++lineNumber) {
         const size_t nl = text.find('\n');
         std::string_view line = text.substr(0, nl);
@@ -98,32 +106,30 @@ ConvertedScript convertScript(std::string_view text) {
             line.remove_suffix(1);
             joinNext = true;
         }
-        const intro::Cp437Line converted = intro::utf8LineToCp437(line);
-        if (!converted) {
-            const intro::Cp437DecodeError& e = *converted.error;
-            throw InputError(linePlace(lineNumber, e.column),
-                             e.kind == intro::Cp437DecodeError::Kind::MalformedUtf8
-                                 ? "the text is not valid UTF-8"
-                                 : [&] {
-                                       std::string m = e.message();
-                                       const size_t colon = m.find(": ");
-                                       return colon == std::string::npos ? m : m.substr(colon + 2);
-                                   }());
-        }
+        const Cp437Text converted = toCp437WithStandIns(line);
+        for (const Cp437Text::Refused& r : converted.refused)
+            refused.emplace_back(linePlace(lineNumber, r.column), r.reason);
         if (joinPending && !noSpaceNext) {
             out.bytes.push_back(' ');
             out.positions.push_back(lastEnd);
         }
-        size_t column = 1;
-        for (const uint8_t b : converted.bytes) {
-            out.bytes.push_back(b);
-            out.positions.push_back({lineNumber, column++});
+        for (const Cp437Text::Replaced& r : converted.replaced) {
+            auto& [count, offset] = standIns[r.character];
+            if (count++ == 0) offset = out.bytes.size() + r.byte;
         }
-        lastEnd = {lineNumber, column};
+        for (size_t i = 0; i < converted.bytes.size(); ++i) {
+            out.bytes.push_back(converted.bytes[i]);
+            out.positions.push_back({lineNumber, converted.columns[i]});
+        }
+        lastEnd = {lineNumber, converted.columns.empty() ? 1 : converted.columns.back() + 1};
         joinPending = true;
         noSpaceNext = joinNext;
         if (nl == std::string_view::npos) break;
     }
+    if (!refused.empty()) throw UnwritableCharacters(std::move(refused));
+    for (const auto& [character, use] : standIns) out.notes.push_back({use.second, standInNote(character, use.first)});
+    std::sort(out.notes.begin(), out.notes.end(),
+              [](const ScriptNote& a, const ScriptNote& b) { return a.offset < b.offset; });
     const size_t tabs = static_cast<size_t>(std::count(out.bytes.begin(), out.bytes.end(), uint8_t{'\t'}));
     if (tabs > 0) {
         const auto first = static_cast<size_t>(std::find(out.bytes.begin(), out.bytes.end(), uint8_t{'\t'}) -

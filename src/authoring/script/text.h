@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "authoring/common/input_error.h"
 #include "image/layout.h"
 
 namespace intro::authoring {
@@ -45,8 +46,22 @@ struct ConvertedScript {
     std::string place(size_t offset) const;
 };
 
-// Throws InputError at the line and column of a character with no place in
-// code page 437, or of the first byte that does not fit the 7,000.
+// Every character of a script that has no place in code page 437, nor a
+// stand-in (cp437_stand_ins.h), each with its line and column; what() is
+// the first.
+class UnwritableCharacters : public InputError {
+public:
+    explicit UnwritableCharacters(std::vector<InputError> each);
+    const std::vector<InputError>& each() const { return each_; }
+
+private:
+    std::vector<InputError> each_;
+};
+
+// Characters code page 437 lacks are written as their stand-ins, with a
+// note for each kind at its first place. Throws UnwritableCharacters for
+// those with none, and InputError at the first byte that does not fit the
+// 7,000.
 ConvertedScript convertScript(std::string_view utf8);
 
 // The text of a script as an author would write it, such that

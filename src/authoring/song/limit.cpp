@@ -42,9 +42,15 @@ LimitedSong limitSong(std::vector<NoteEvent> events, std::optional<size_t> maxNo
         events.resize(limit);
     } else if (events.size() > kMaxSongNotes) {
         const double fits = songSeconds(events, kMaxSongNotes);
+        // Converters stop at a time past which no song fits (kFineLimit):
+        // a song that reaches it has more than was counted.
+        uint64_t ticks = 0;
+        for (const NoteEvent& e : events) ticks += e.length / 48;
+        const char* more = ticks >= kFineLimit / kFinePerTick ? "more than " : "";
         std::string reason =
-            "the song needs " + thousands(events.size()) + " notes and rests (" +
-            tenths(songSeconds(events, events.size())) + " s); an image holds " +
+            "the song needs " + std::string(more) + thousands(events.size()) +
+            " notes and rests (" + more + tenths(songSeconds(events, events.size())) +
+            " s); an image holds " +
             thousands(kMaxSongNotes) + ", which play for " + tenths(fits) +
             " s: cut it there with song.max_notes = " + std::to_string(kMaxSongNotes);
         if (endOffset) reason += " or song.end = " + tenths(*endOffset + fits);

@@ -6,10 +6,14 @@
 
 #include "host/cli/build_info.h"
 #include "host/cli/record_options.h"
+#include "host/picture/scaled_picture.h"
 
 namespace host {
 
 namespace {
+
+// A 4:3 screenshot from 320 x 240 (the picture's base size) to 7,680 x 5,760.
+constexpr int kMinScreenshotWidth = 320, kMaxScreenshotWidth = 7680;
 
 // Far beyond any intro anyone watches, and far below where nanoseconds in 64
 // bits would overflow.
@@ -31,6 +35,16 @@ int parseWhole(const std::string& text, const std::string& option, int lowest, i
         usage(option + ": " + text + " is out of range (" + std::to_string(lowest) + " to " +
               std::to_string(highest) + ")");
     return number;
+}
+
+Size parseScreenshotSize(const std::string& text) {
+    const std::optional<Size> size = parseSizeText(text);
+    if (!size) usage("--screenshot-size: " + inQuotes(text) + " is not WIDTHxHEIGHT, such as 1280x960");
+    if (size->width * 3 != size->height * 4)
+        usage("--screenshot-size: " + text + " is not 4:3, the screen's shape (640x480, 1280x960, ...)");
+    if (size->width < kMinScreenshotWidth || size->width > kMaxScreenshotWidth)
+        usage("--screenshot-size: " + text + " is out of range (320x240 to 7680x5760)");
+    return *size;
 }
 
 uint64_t parseSeconds(const std::string& text, const std::string& option) {
@@ -85,6 +99,10 @@ void declare(cli::Command& c, Options& o, bool& volumeGiven) {
                      o.screenshots.push_back({parseSeconds(spec.substr(0, colon), "--screenshot"),
                                               spec.substr(colon + 1)});
                  });
+    c.option("--screenshot-size", "WxH",
+             "the screenshots at a 4:3 size (640x480, 1280x960, ...), scaled as the window "
+             "scales; without it, the screen's own 320 x 200 (or 720 x 400)",
+             [&o](const std::string& v) { o.screenshotSize = parseScreenshotSize(v); });
     c.option("--wav", "FILE", "the speaker sound of the whole run, 48 kHz, 16-bit mono", o.wav);
     c.option("--text-screen", "FILE", "after the run, the 80 x 25 text screen as 25 lines of UTF-8",
              o.textScreen);

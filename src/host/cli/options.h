@@ -21,6 +21,9 @@ int parseWhole(const std::string& text, const std::string& option, int lowest, i
 // to nanoseconds, rounded to the nearest. Throws UsageError naming `option`.
 uint64_t parseSeconds(const std::string& text, const std::string& option);
 
+// --screenshot-size "WxH": 4:3, 320x240 to 7680x5760. Throws UsageError.
+Size parseScreenshotSize(const std::string& text);
+
 // The text of --help.
 std::string usageText();
 

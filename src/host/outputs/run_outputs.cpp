@@ -1,6 +1,7 @@
 #include "host/outputs/run_outputs.h"
 
 #include "host/files/png_writer.h"
+#include "host/picture/scaled_picture.h"
 #include "host/run/ended_display.h"
 #include "host/run/text_screen.h"
 #include "image/cp437.h"
@@ -8,7 +9,11 @@
 namespace host {
 
 RunOutputs::RunOutputs(const pc::PcModel& model, const Options& options, std::ostream& out)
-    : model_(model), out_(out), shots_(options.screenshots), textScreen_(options.textScreen) {
+    : model_(model),
+      out_(out),
+      shots_(options.screenshots),
+      shotSize_(options.screenshotSize),
+      textScreen_(options.textScreen) {
     if (options.wav) wav_.emplace(*options.wav, kSampleRate);
     if (options.events) events_.emplace(*options.events);
     if (options.record.file)
@@ -33,7 +38,8 @@ void RunOutputs::onAdvance(uint64_t /*fromNs*/, uint64_t toNs) {
 }
 
 void RunOutputs::shoot(const ScreenshotRequest& request, const pc::Frame& picture) {
-    shotFiles_.push_back(stagePng(request.file, picture));
+    shotFiles_.push_back(shotSize_ ? stagePng(request.file, scaledPicture(picture, *shotSize_))
+                                   : stagePng(request.file, picture));
 }
 
 void RunOutputs::onSound(std::span<const int16_t> samples) {

@@ -60,6 +60,7 @@ class RunOutputs : public SessionObserver {
     const pc::PcModel& model_;
     std::ostream& out_;
     ScreenshotSchedule shots_;
+    std::optional<Size> shotSize_;  // --screenshot-size
     std::vector<std::unique_ptr<AtomicOutput>> shotFiles_;  // staged as they are taken
     std::optional<WavWriter> wav_;
     std::optional<EventLog> events_;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <optional>
 
 #include "host/files/usage_error.h"
+#include "host/picture/scaled_picture.h"
 
 namespace host::record {
 
@@ -14,14 +14,6 @@ namespace {
 constexpr int kMinSide = 16;
 constexpr int kMaxWidth = 7680;
 constexpr int kMaxHeight = 4320;
-
-std::optional<int> parseSide(std::string_view text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
-}
 
 }  // namespace
 
@@ -53,17 +45,15 @@ Size parseRecordSize(const std::string& text, const RecordFormat& format) {
     const auto fail = [&](const std::string& why) -> UsageError {
         return UsageError("introplay: --record-size " + text + ": " + why);
     };
-    const size_t x = text.find_first_of("xX");
-    if (x == std::string::npos) throw fail("expected WIDTHxHEIGHT, such as 1440x1080");
-    const auto width = parseSide(std::string_view(text).substr(0, x));
-    const auto height = parseSide(std::string_view(text).substr(x + 1));
-    if (!width || !height) throw fail("expected WIDTHxHEIGHT, such as 1440x1080");
-    if (*width < kMinSide || *width > kMaxWidth || *height < kMinSide || *height > kMaxHeight)
+    const std::optional<Size> size = parseSizeText(text);
+    if (!size) throw fail("expected WIDTHxHEIGHT, such as 1440x1080");
+    const auto [width, height] = *size;
+    if (width < kMinSide || width > kMaxWidth || height < kMinSide || height > kMaxHeight)
         throw fail("the size is " + std::to_string(kMinSide) + " to " + std::to_string(kMaxWidth) +
                    " by " + std::to_string(kMinSide) + " to " + std::to_string(kMaxHeight));
-    if (format.subsampled && (*width % 2 != 0 || *height % 2 != 0))
+    if (format.subsampled && (width % 2 != 0 || height % 2 != 0))
         throw fail("width and height must be even for " + std::string(format.name) + " video");
-    return {*width, *height};
+    return *size;
 }
 
 }  // namespace host::record

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/picture/picture_size.h"
 #include "host/run/sharing_level.h"
-
 
 namespace host {
 
@@ -43,6 +43,7 @@ struct Options {
     std::vector<uint64_t> keyAtNs;  // in the order given
     std::optional<uint64_t> untilNs;
     std::vector<ScreenshotRequest> screenshots;
+    std::optional<Size> screenshotSize;  // --screenshot-size: 4:3, scaled as the window scales
     std::optional<std::filesystem::path> wav;
     std::optional<std::filesystem::path> textScreen;
     std::optional<std::filesystem::path> dosScreen;

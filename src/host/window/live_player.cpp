@@ -1,10 +1,20 @@
 #include "host/window/live_player.h"
 
-#include "host/outputs/event_log.h"
+#include <cstdio>
 
 namespace host::window {
 
 namespace {
+
+// "17.79": the moment a reload plays on from, to the hundredth of a second
+// (the refresh is a seventieth; more digits tell an author nothing).
+std::string hundredthsText(uint64_t timeNs) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu.%02llu",
+                  static_cast<unsigned long long>(timeNs / 1'000'000'000),
+                  static_cast<unsigned long long>(timeNs % 1'000'000'000 / 10'000'000));
+    return text;
+}
 
 // Pictures are rendered in the last stretch of a fast-forward only: enough
 // for the picture that shows at its end.
@@ -72,7 +82,7 @@ void LivePlayer::takeLoad(BackgroundLoad::Result loaded) {
         image_ = std::move(*loaded.image);
         session_ = startAt(session_->now(), session_->keys());
         messages_ << source_.title() << ": reloaded, playing on from "
-                  << secondsText(session_->now()) << " s\n"
+                  << hundredthsText(session_->now()) << " s\n"
                   << std::flush;
     }
     showTitle();

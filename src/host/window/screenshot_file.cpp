@@ -5,6 +5,7 @@
 
 #include "host/files/atomic_output.h"
 #include "host/files/png_writer.h"
+#include "host/picture/scaled_picture.h"
 
 namespace host::window {
 
@@ -42,9 +43,13 @@ std::filesystem::path nextNumberedPath(const std::filesystem::path& directory,
     return directory / (std::string(kPrefix) + number + suffix);
 }
 
-std::filesystem::path saveScreenshot(const std::filesystem::path& directory, const pc::Frame& frame) {
+std::filesystem::path saveScreenshot(const std::filesystem::path& directory, const pc::Frame& frame,
+                                     Size size) {
     const std::filesystem::path path = nextScreenshotPath(directory);
-    writePng(path, frame, fourByThreeRatio(frame.width, frame.height));
+    if (size.width > 0 && size.height > 0 && size != Size{frame.width, frame.height})
+        writePng(path, scaledPicture(frame, size));
+    else
+        writePng(path, frame, fourByThreeRatio(frame.width, frame.height));
     return path;
 }
 

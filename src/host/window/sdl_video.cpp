@@ -187,6 +187,18 @@ bool SdlVideo::show(const pc::Frame& frame) {
     return true;
 }
 
+Size SdlVideo::pictureSize() const {
+    int outW = 0, outH = 0;
+    if (surfaceMode_) {
+        const SDL_Surface* surface = sdl().SDL_GetWindowSurface(window_);
+        if (surface) outW = surface->w, outH = surface->h;
+    } else {
+        sdl().SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    }
+    const Rect picture = pictureRect(frameSize_, {outW, outH}, settings_.keepAspect, true);
+    return {picture.width, picture.height};
+}
+
 void SdlVideo::drawSurface() {
     SDL_Surface* surface = sdl().SDL_GetWindowSurface(window_);
     if (!surface || shown_.empty()) return;

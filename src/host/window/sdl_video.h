@@ -50,6 +50,9 @@ public:
     void hide();
     // Shows the last frame again (after an expose or resize).
     void redraw();
+    // The size the last frame is shown at in the window now (4:3 unless
+    // --no-aspect), for F12's screenshots.
+    Size pictureSize() const;
 
     SDL_Window* window() const { return window_; }
     std::string rendererName() const;

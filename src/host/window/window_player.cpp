@@ -149,7 +149,7 @@ void WindowPlayer::screenshot(const Session& session) {
     const Picture* picture = session.latestPicture();
     if (!picture) return;
     try {
-        const auto path = saveScreenshot(std::filesystem::current_path(), picture->frame);
+        const auto path = saveScreenshot(std::filesystem::current_path(), picture->frame, video_.pictureSize());
         messages_ << "introplay: screenshot saved as " << path.filename().string() << "\n"
                   << std::flush;
     } catch (const std::exception& e) {

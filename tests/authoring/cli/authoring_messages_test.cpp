@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "authoring/font/custom_font.h"
+#include "image/intro_image.h"
 #include "support/gzip_data.h"
 #include "support/introbuild_project.h"
 #include "support/midi_file.h"
+#include "support/picture_headers.h"
 #include "support/test_pictures.h"
 
 namespace intro::authoring {
@@ -24,11 +26,20 @@ std::vector<uint8_t> longSong() {
     return f.bytes();
 }
 
+// 40,000 notes of a second each: longer than any song the builder counts
+// to its end (it stops at the time past which no song fits an image).
+std::vector<uint8_t> endlessSong() {
+    test_midi::MidiFile f(0, 96);
+    f.track();
+    for (int i = 0; i < 20000; ++i) f.on(0, 60).off(192, 60).on(0, 62).off(192, 62);
+    return f.bytes();
+}
+
 struct Case {
     std::map<std::string, std::vector<uint8_t>> files;
     std::string manifest;
     int status;
-    std::vector<std::string> lines;  // "$" stands for the project's directory
+    std::vector<std::string> lines;  // "$/" stands for the project's directory
 };
 
 std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
@@ -93,7 +104,7 @@ TEST_F(Project, MessagesGiveTheLineTheReasonAndAHint) {
         {{{"long.mid", longSong()}},
          "[song]\nmidi = \"long.mid\"",
          2,
-         {"$/long.mid: the song needs 4,000 notes and rests (499.9 s); an image holds 2,491, which "
+         {"$/manifest.toml: line 2, column 1: song.midi: $/long.mid: the song needs 4,000 notes and rests (499.9 s); an image holds 2,491, which "
           "play for "
           "311.3 s: cut it there with song.max_notes = 2491 or song.end = 311.3"}},
         {{{"long.mid", longSong()}},
@@ -117,12 +128,44 @@ TEST_F(Project, MessagesGiveTheLineTheReasonAndAHint) {
         {{{"f.psf", shortHeader}},
          "[fonts]\nslot3 = \"f.psf\"",
          2,
-         {"$/f.psf: byte 8: a PSF 2 header size of 20 bytes; the header is 32 bytes or more"}},
+         {"$/manifest.toml: line 2, column 1: fonts.slot3: $/f.psf: byte 8: a PSF 2 header size of 20 bytes; the header is 32 bytes or more"}},
         {{{"big.jpg", {0xFF, 0xD8, 0xFF, 0xC0, 0,    17, 8, 0x4E, 0x20, 0x4E, 0x20, 3,
                        1,    0x11, 0,    2,    0x11, 0,  3, 0x11, 0,    0xFF, 0xD9}}},
          "picture = \"big.jpg\"",
          2,
-         {"$/big.jpg: the picture is 20000 x 20000; a picture is at most 16,384 pixels a side"}},
+         {"$/manifest.toml: line 1, column 1: picture: $/big.jpg: the picture is 20000 x 20000; a picture is at most 16,384 pixels a side"}},
+        {{},
+         "banner = \"Bye \u2014 \u00A9 2027\"",
+         0,
+         {"$/manifest.toml: line 1, column 1: note: banner: U+00A9 \u00A9 is written as (c): code "
+          "page 437 has no place for it",
+          "$/manifest.toml: line 1, column 1: note: banner: U+2014 \u2014 is written as -: code "
+          "page 437 has no place for it"}},
+        {{},
+         "banner = \"\u03BB \U0001F600\"",
+         2,
+         {"$/manifest.toml: line 1, column 1: banner column 1: U+03BB \u03BB has no place in code "
+          "page 437, nor a fair stand-in there: leave it out or write it in other characters",
+          "$/manifest.toml: line 1, column 1: banner column 3: U+1F600 \U0001F600 has no place in "
+          "code page 437, nor a fair stand-in there: leave it out or write it in other characters"}},
+        {{{"huge.png", test_pictures::pngHeader(16384, 16384, 2)}},
+         "[fonts]\nslot3 = \"huge.png\"",
+         2,
+         {"$/manifest.toml: line 2, column 1: fonts.slot3: $/huge.png: the sheet is 16384 x 16384 "
+          "pixels; a sheet of 16 x 16 cells of 8 x 16 is 128 x 256"}},
+        {{{"scans.jpg", test_pictures::jpegHeader(64, 64, 10000)}},
+         "picture = \"scans.jpg\"",
+         2,
+         {"$/manifest.toml: line 1, column 1: picture: $/scans.jpg: the JPEG is coded in 10,000 "
+          "scans; encoders write a few (10 for a progressive JPEG), and a JPEG of more than 100 is "
+          "refused, since each costs a decoding of the whole picture: save it again from a picture "
+          "editor"}},
+        {{{"endless.mid", endlessSong()}},
+         "[song]\nmidi = \"endless.mid\"",
+         2,
+         {"$/manifest.toml: line 2, column 1: song.midi: $/endless.mid: the song needs more than "
+          "34,903 notes and rests (more than 34902.9 s); an image holds 2,491, which play for "
+          "2490.9 s: cut it there with song.max_notes = 2491 or song.end = 2490.9"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.manifest);
@@ -132,10 +175,56 @@ TEST_F(Project, MessagesGiveTheLineTheReasonAndAHint) {
         EXPECT_EQ(run.status, c.status) << run.err;
         std::vector<std::string> want;
         for (std::string line : c.lines) {
-            if (line.starts_with("$")) line = dir_.string() + line.substr(1);
+            for (size_t at; (at = line.find("$/")) != std::string::npos;)
+                line.replace(at, 1, dir_.string());
             want.push_back(line);
         }
         EXPECT_EQ(linesOf(run.err), want);
+    }
+}
+
+// A manifest that is not TOML, or not a manifest at all: what it is and
+// what to write, in one line.
+TEST_F(Project, AManifestThatIsNotTomlSaysWhatToWrite) {
+    const std::string image(intro::kImageFileSize, '\0');
+    const std::vector<uint8_t> jpeg = test_pictures::jpegHeader(64, 64);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"script = \"s.txt\nbanner = \"Bye\"\n",
+         "manifest.toml: line 1, column 10: the quote opened here is never closed on its line: end "
+         "the text with \" before the line ends (text over several lines goes in triple quotes)"},
+        {"[text]\nspeed = 4\n[band]\ny = 'x\n",
+         "manifest.toml: line 4, column 5: the quote opened here is never closed on its line: end "
+         "the text with ' before the line ends (text over several lines goes in triple quotes)"},
+        {"banner = \"C:\\intro\"",
+         "manifest.toml: line 1, column 14: unknown escape sequence '\\i': in double quotes a "
+         "backslash starts an escape (\\\\ is one backslash, \\\" a quote); in single quotes it is "
+         "just a backslash ('C:\\intro')"},
+        {"script \"s.txt\"",
+         "manifest.toml: line 1, column 8: a setting is written key = value (text in quotes), as "
+         "in script = \"script.txt\""},
+        {"[band]\ny = 1\ny = 2\n",
+         "manifest.toml: line 3, column 5: 'y' is given twice; a key stands once in its table"},
+        {"[band\ny = 1\n",
+         "manifest.toml: line 1, column 6: a table's name is written in brackets on a line of its "
+         "own, as in [band]"},
+        {"banner = \"caf\xE9\"",
+         "manifest.toml: line 1, column 13: this is not UTF-8 text: save the manifest as UTF-8 (a "
+         "manifest is text)"},
+        {image,
+         "manifest.toml: is an intro image, not a project's manifest: play it with introplay $/"
+         "manifest.toml (add --reload to play it again whenever it changes)"},
+        {std::string(jpeg.begin(), jpeg.end()),
+         "manifest.toml: is a picture (JPEG), not a project's manifest: name it in picture.file of "
+         "a project's manifest.toml (introbuild new DIR makes a project)"},
+    };
+    for (const auto& [manifest, line] : cases) {
+        SCOPED_TRACE(manifest.substr(0, 40));
+        CommandRun run;
+        EXPECT_FALSE(build(manifest, &run));
+        EXPECT_EQ(run.status, 2);
+        std::string want = dir_.string() + "/" + line;
+        if (const size_t at = want.find("$/"); at != std::string::npos) want.replace(at, 1, dir_.string());
+        EXPECT_EQ(linesOf(run.err), std::vector<std::string>{want});
     }
 }
 

@@ -76,9 +76,8 @@ TEST(IntrobuildCommandLine, VersionAndHelpOfEveryCommand) {
 TEST(IntrobuildCommandLine, EachMistakeIsOneLineAndExit2) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{},
-         "introbuild: no command given (the commands: new, build, check, extract, standalone, preview, html, "
-         "dos, help; "
-         "introbuild --help describes them)"},
+         "introbuild: no command given (the commands: new, build, check, extract, standalone, "
+         "preview, html, dos, song, colours, help; introbuild --help describes them)"},
         {{"bild"}, "introbuild: unknown command \"bild\"; did you mean \"build\"?"},
         {{"chekc", "a.img"}, "introbuild: unknown command \"chekc\"; did you mean \"check\"?"},
         {{"build"}, "introbuild: build: MANIFEST is missing (the project's manifest, a TOML file)"},

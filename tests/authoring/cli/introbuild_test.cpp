@@ -303,7 +303,7 @@ file = "tune.mml"
 }
 
 TEST_F(Project, BuildErrorsAreOneLineNamingFileAndPlaceAndLeaveNoImage) {
-    write("script.txt", "Hello\nwörld €uro\n");
+    write("script.txt", "Hello\nwörld \U0001F600uro\n");
     write("wide.png", std::vector<uint8_t>{});
     const std::vector<uint8_t> png = pictureToPng(makeDefaultImage());
     write("short.png", std::vector<uint8_t>(png.begin(), png.begin() + static_cast<long>(png.size() / 2)));
@@ -316,16 +316,19 @@ TEST_F(Project, BuildErrorsAreOneLineNamingFileAndPlaceAndLeaveNoImage) {
     };
     const std::vector<Case> cases = {
         {"script = \"script.txt\"",
-         "script.txt: line 2, column 7: U+20AC has no place in code page 437"},
+         "script.txt: line 2, column 7: U+1F600 \U0001F600 has no place in code page 437"},
         {"script = \"missing.txt\"",
          "manifest.toml: line 1, column 1: script: " + path("missing.txt") +
-             ": cannot be read (No such file or directory)"},
-        {"picture = \"short.png\"", "short.png: "},
+             ": no such file"},
+        {"picture = \"short.png\"",
+         "manifest.toml: line 1, column 1: picture: " + path("short.png") + ": "},
         {"[song]\nmml = \"many.mml\"",
-         "many.mml: line 1, column 2501: the song passes 2,491 notes here"},
+         "manifest.toml: line 2, column 1: song.mml: " + path("many.mml") +
+             ": line 1, column 2501: the song passes 2,491 notes here"},
         {"banner = \"" + std::string(65, 'x') + "\"",
          "manifest.toml: line 1, column 1: the banner has 65 characters"},
-        {"[fonts]\nslot4 = \"script.txt\"", "script.txt: "},
+        {"[fonts]\nslot4 = \"script.txt\"",
+         "manifest.toml: line 2, column 1: fonts.slot4: " + path("script.txt") + ": "},
         {"[band\n", "manifest.toml: line 1, column 6: "},
     };
     for (const Case& c : cases) {

@@ -23,6 +23,8 @@ TEST(PreviewTest, FindingsTakeTheFormEditorsJumpTo) {
         {"tune.mml: line 2: too long: line 9, column 1", "tune.mml:2: too long: line 9, column 1"},
         {"manifest.toml: script byte 12: no end", "manifest.toml: script byte 12: no end"},
         {"picture.png: cannot be read", "picture.png: cannot be read"},
+        {"s.txt: line 1, column 6: U+03BB\ns.txt: line 4, column 2: U+4E2D",
+         "s.txt:1:6: U+03BB\ns.txt:4:2: U+4E2D"},
     };
     for (const auto& [given, shown] : cases) EXPECT_EQ(editorStyle(given), shown);
 }

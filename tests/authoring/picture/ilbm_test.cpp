@@ -264,7 +264,9 @@ TEST_F(Project, ADamagedIlbmIsRefusedInOneLine) {
         EXPECT_EQ(run.status, 2) << c.says;
         const std::vector<std::string> lines = linesOf(run.err);
         ASSERT_EQ(lines.size(), 1u) << run.err;
-        EXPECT_TRUE(lines[0].starts_with(path("art.lbm") + ": ")) << lines[0];
+        EXPECT_TRUE(lines[0].starts_with(path("manifest.toml") + ": line 1, column 1: picture: " +
+                                         path("art.lbm") + ": "))
+            << lines[0];
         EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
     }
 }

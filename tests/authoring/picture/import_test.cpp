@@ -19,12 +19,15 @@
 #include "authoring/picture/fit.h"
 #include "authoring/picture/quantise.h"
 #include "support/input_error_of.h"
+#include "support/picture_headers.h"
 #include "support/test_pictures.h"
 
 namespace intro::authoring {
 namespace {
 
 using test_pictures::jpeg;
+using test_pictures::jpegHeader;
+using test_pictures::pngHeader;
 
 constexpr size_t kW = kPictureWidth;
 constexpr size_t kH = kPictureHeight;
@@ -64,39 +67,6 @@ std::vector<uint8_t> colourPng(const std::vector<uint8_t>& pixels, unsigned chan
     EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
     out.resize(size);
     return out;
-}
-
-void putBe32(std::vector<uint8_t>& f, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) f.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-// A PNG that claims a size in its header: its IHDR, an empty IDAT and IEND,
-// with the right CRCs, so that only the size can be refused.
-std::vector<uint8_t> pngHeader(uint32_t w, uint32_t h, uint8_t colourType) {
-    std::vector<uint8_t> f = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    const auto chunk = [&](const char* type, std::vector<uint8_t> data) {
-        putBe32(f, static_cast<uint32_t>(data.size()));
-        std::vector<uint8_t> typed(type, type + 4);
-        typed.insert(typed.end(), data.begin(), data.end());
-        f.insert(f.end(), typed.begin(), typed.end());
-        putBe32(f, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
-    };
-    std::vector<uint8_t> ihdr;
-    putBe32(ihdr, w);
-    putBe32(ihdr, h);
-    ihdr.insert(ihdr.end(), {8, colourType, 0, 0, 0});
-    chunk("IHDR", ihdr);
-    if (colourType == 3) chunk("PLTE", {0, 0, 0});
-    chunk("IDAT", {});
-    chunk("IEND", {});
-    return f;
-}
-
-// A baseline JPEG's first segments, up to its frame header, claiming a size.
-std::vector<uint8_t> jpegHeader(uint16_t w, uint16_t h) {
-    return {0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8, static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(h),
-            static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w), 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0,
-            0xFF, 0xD9};
 }
 
 void put16(std::vector<uint8_t>& f, uint32_t v) {

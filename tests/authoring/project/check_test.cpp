@@ -42,7 +42,8 @@ TEST(ProjectCheck, ListsLintFindingsAndUnusableInputsOfAManifest) {
     EXPECT_TRUE(report.unusable);
     EXPECT_EQ(report.status(), 2);
     EXPECT_EQ(report.lines, (std::vector<std::string>{
-                                "project/tune.mml: line 1, column 10: unknown MML command 'Q'",
+                                "line 3, column 1: song.mml: project/tune.mml: line 1, column 10: unknown MML "
+                                "command 'Q'",
                                 "project/script.txt: line 1, column 11: font slot 9 is outside 0 to 7",
                                 "project/script.txt: line 2, column 7: M 1 turns the music on, but the song has no notes",
                             }));

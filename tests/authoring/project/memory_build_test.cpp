@@ -97,9 +97,11 @@ TEST(MemoryBuild, APictureGivenAsPixelsBuildsAsItsFileDoes) {
     DecodedPicture shortIndices;
     shortIndices.indexed = IndexedPicture{320, 200, {Rgb8{1, 2, 3}}, std::vector<uint8_t>(320), {}};
     for (const auto& [picture, error] :
-         {std::pair{shortColours, "photo.png: the picture's pixels do not fill 400 x 260"},
-          std::pair{shortIndices, "photo.png: the picture's indices do not fill 320 x 200 or its palette holds "
-                                  "more than 256 colours"}}) {
+         {std::pair{shortColours,
+                    "line 2, column 1: picture.file: photo.png: the picture's pixels do not fill 400 x 260"},
+          std::pair{shortIndices,
+                    "line 2, column 1: picture.file: photo.png: the picture's indices do not fill 320 x 200 "
+                    "or its palette holds more than 256 colours"}}) {
         MemoryInputs inputs;
         inputs.pictures["photo.png"] = picture;
         try {

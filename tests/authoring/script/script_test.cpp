@@ -37,10 +37,49 @@ TEST(ScriptText, LineBreaksJoinAsAuthorsExpect) {
     EXPECT_EQ(c.place(5), "line 2, column 3");
 }
 
-TEST(ScriptText, UnmappableTextAndOverlongScriptsAreErrors) {
-    EXPECT_EQ(errorOf([] { convertScript("fine\nprice 5 \xE2\x82\xAC"); }),
-              "line 2, column 9: U+20AC has no place in code page 437");
-    EXPECT_EQ(errorOf([] { convertScript("bad \xFF byte"); }), "line 1, column 5: the text is not valid UTF-8");
+TEST(ScriptText, TypographicCharactersGetTheirStandInsWithANoteEach) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a \u2013 b \u2014 c", "a - b - c"},                  // en and em dash
+        {"\u201Cquoted\u201D \u2018so\u2019", "\"quoted\" 'so'"},  // curly quotes
+        {"wait\u2026", "wait..."},
+        {"\u00A9 2027 \u00AE \u2122 5 \u20AC", "(c) 2027 (R) TM 5 EUR"},
+        {"caf\u00E9 \u00C3o \u0141\u00F3d\u017A \u0152uvre", "caf\x82 Ao L\xA2" "dz OEuvre"},  // é is CP437's own
+        {"zero\u200Bwidth", "zerowidth"},
+        {"no\u00A0break", "no\xFF" "break"},                      // CP437 has it: no note
+    };
+    for (const auto& [source, bytes] : cases) {
+        SCOPED_TRACE(source);
+        const ConvertedScript c = convertScript(source);
+        EXPECT_EQ(asText(c.bytes), bytes + "[END]");
+        EXPECT_EQ(c.positions.size(), c.bytes.size());
+    }
+    // One note for each kind of character, at its first place, with the count.
+    const ConvertedScript c = convertScript("\u201CHi\u201D\n\u201Cthere\u201D \u2014 \u00E9");
+    ASSERT_EQ(c.notes.size(), 3u);
+    EXPECT_EQ(c.place(c.notes[0].offset), "line 1, column 1");
+    EXPECT_EQ(c.notes[0].message, "U+201C \u201C is written as \": code page 437 has no place for it (2 in all)");
+    EXPECT_EQ(c.place(c.notes[1].offset), "line 1, column 4");
+    EXPECT_EQ(c.place(c.notes[2].offset), "line 2, column 9");
+    EXPECT_EQ(c.notes[2].message, "U+2014 \u2014 is written as -: code page 437 has no place for it");
+}
+
+TEST(ScriptText, UnmappableTextIsListedWholeAndOverlongScriptsAreErrors) {
+    try {
+        convertScript("fine \u03BB\nprice \U0001F600 \xFF byte\n\u4E2D");
+        ADD_FAILURE() << "no error";
+    } catch (const UnwritableCharacters& e) {
+        std::vector<std::string> each;
+        for (const InputError& one : e.each()) each.push_back(one.what());
+        EXPECT_EQ(each, (std::vector<std::string>{
+                            "line 1, column 6: U+03BB \u03BB has no place in code page 437, nor a fair "
+                            "stand-in there: leave it out or write it in other characters",
+                            "line 2, column 7: U+1F600 \U0001F600 has no place in code page 437, nor a "
+                            "fair stand-in there: leave it out or write it in other characters",
+                            "line 2, column 9: the text is not valid UTF-8 here",
+                            "line 3, column 1: U+4E2D \u4E2D has no place in code page 437, nor a fair "
+                            "stand-in there: leave it out or write it in other characters",
+                        }));
+    }
     EXPECT_NO_THROW(convertScript(std::string(6995, 'x')));
     EXPECT_EQ(errorOf([] { convertScript(std::string(6996, 'x')); }),
               "line 1, column 6997: the script runs past the 7,000 bytes an image holds (7001 with the end marker)");

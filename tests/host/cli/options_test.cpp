@@ -91,6 +91,10 @@ TEST(OptionsTest, BadCommandLinesAreUsageErrorsOfOneLine) {
         {"--check --wav a.wav", "--check does not play"},
         {"--write-image o.img --key-at 1", "--write-image does not play"},
         {"--until 5 --screenshot 6:a.png", "after --until"},
+        {"--screenshot-size 1280x720", "1280x720 is not 4:3, the screen's shape"},
+        {"--screenshot-size 160x120", "160x120 is out of range (320x240 to 7680x5760)"},
+        {"--screenshot-size 640", "\"640\" is not WIDTHxHEIGHT"},
+        {"--screenshot-size 64ox480", "not WIDTHxHEIGHT"},
     };
     for (const Case& c : cases) {
         try {
