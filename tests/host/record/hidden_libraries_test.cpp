@@ -1,42 +1,32 @@
 // introplay where FFmpeg's libraries or SDL are not installed: each is
 // hidden in a mount namespace of the test's own (a bind mount of /dev/null
 // over the library), so the program finds a file that does not load.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "e2e/hidden_libraries.h"
 #include "e2e/tool_process.h"
 #include "support/test_directory.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
 #include <SDL.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The file the dynamic loader took a function's library from.
-std::string libraryOf(const void* function) {
-    Dl_info info{};
-    return dladdr(function, &info) && info.dli_fname ? info.dli_fname : "";
-}
+using e2e::libraryOf;
 
 // introplay with `args`, the libraries `hidden` in a mount namespace.
 e2e::ToolEnd runHidden(const std::vector<std::string>& hidden, const std::vector<std::string>& args,
                        const fs::path& dir) {
-    std::string script;
-    for (const std::string& library : hidden)
-        script += "mount --bind /dev/null '" + library + "' && ";
-    script += "exec \"$0\" \"$@\"";
-    std::vector<std::string> command{"-m", "/bin/sh", "-c", script,
-                                     (fs::path(INTRO_BINARY_DIR) / "introplay").string()};
-    command.insert(command.end(), args.begin(), args.end());
-    return e2e::runTool("/usr/bin/unshare", command, dir, dir / "capture");
+    std::vector<std::string> command =
+        e2e::withLibrariesHidden(hidden, fs::path(INTRO_BINARY_DIR) / "introplay", args);
+    const std::string unshare = command.front();
+    command.erase(command.begin());
+    return e2e::runTool(unshare, command, dir, dir / "capture");
 }
 
 TEST(HiddenLibrariesTest, WithoutFfmpegRecordingSaysWhatItNeedsAndPlayingGoesOn) {
@@ -52,11 +42,7 @@ TEST(HiddenLibrariesTest, WithoutFfmpegRecordingSaysWhatItNeedsAndPlayingGoesOn)
     const e2e::ToolEnd record = runHidden(
         {avformat}, {"--headless", "--until", "2", "--record", (dir / "run.mp4").string()}, dir);
     EXPECT_EQ(record.code, 2);
-    EXPECT_EQ(record.err,
-              "introplay: recording needs the FFmpeg libraries: apt-get install libavformat" +
-                  std::to_string(LIBAVFORMAT_VERSION_MAJOR) + " libavcodec" +
-                  std::to_string(LIBAVCODEC_VERSION_MAJOR) + " libavutil" +
-                  std::to_string(LIBAVUTIL_VERSION_MAJOR) + "\n");
+    EXPECT_EQ(record.err, e2e::ffmpegMissingLine());
     EXPECT_FALSE(fs::exists(dir / "run.mp4"));
 
     // Neither FFmpeg nor SDL: headless plays as ever; the window says what it needs.
