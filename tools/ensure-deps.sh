@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build (and, with --tests, the tests) need
 # are installed: installs what is missing when run as root, otherwise prints
-# the exact command and fails. With --tests it also installs the JavaScript
-# test tools of package-lock.json (npm ci) when they are missing or stale.
+# the exact command and fails; then the JavaScript tools of package-lock.json
+# (npm ci) when they are missing or stale.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -41,21 +41,40 @@ if [[ "${1:-}" == "--tests" ]]; then
     # the recordings' tests read files back as users' tools do (ffprobe, loudness)
     ffmpeg
   )
-  # npm from Debian only where there is none: a Node.js from elsewhere brings its own.
-  command -v npm >/dev/null || packages+=(npm)
 fi
+# npm from Debian only where there is none: a Node.js from elsewhere brings its own.
+command -v npm >/dev/null || packages+=(npm)
 
-# The browser tests' driver, exactly as package-lock.json has it; npm ci runs
+# The JavaScript tools of package-lock.json, exactly as it has them: the
+# studio page's bundler and editor, and the browser tests' driver; npm ci runs
 # again only when the lock file changed.
 node_tools() {
-  [[ "${1:-}" == "--tests" ]] || return 0
   local stamp="$root/node_modules/.package-lock.sha256"
   local want
   want="$(sha256sum "$root/package-lock.json" | cut -d' ' -f1)"
   [[ -f "$stamp" && "$(cat "$stamp")" == "$want" ]] && return 0
-  echo "installing the JavaScript test tools (npm ci)" >&2
+  echo "installing the JavaScript tools (npm ci)" >&2
   (cd "$root" && npm ci --no-audit --no-fund --loglevel=error >&2)
   echo "$want" >"$stamp"
+}
+
+# The URI (and keyring) apt takes bookworm's binary packages from, in the
+# one-line form of sources.list or the deb822 form of sources.list.d.
+bookworm_source() {
+  awk '$1 == "deb" && / bookworm( |$)/ { for (i = 2; i <= NF; i++) if ($i ~ /:\/\//) { print $i; exit } }' \
+    /etc/apt/sources.list 2>/dev/null | head -n 1 | grep . && return 0
+  cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '
+    BEGIN { RS = ""; FS = "\n" }
+    {
+      types = uris = suites = key = ""
+      for (i = 1; i <= NF; i++) {
+        if ($i ~ /^Types:/) types = $i
+        else if ($i ~ /^URIs:/) { uris = $i; sub(/^URIs:[ \t]*/, "", uris); sub(/[ \t].*/, "", uris) }
+        else if ($i ~ /^Suites:/) suites = " " $i " "
+        else if ($i ~ /^Signed-By:/) { key = $i; sub(/^Signed-By:[ \t]*/, "", key) }
+      }
+      if (types ~ /[ \t]deb([ \t]|$)/ && suites ~ /[ \t]bookworm[ \t]/ && uris != "") { print uris, key; exit }
+    }'
 }
 
 # The studio's core compiles its C libraries from Debian's source packages:
@@ -68,14 +87,22 @@ deb_src() {
     echo "the studio's core needs Debian's deb-src entry for bookworm; as root, run tools/ensure-deps.sh" >&2
     return 0
   fi
+  # The source packages come from where this machine's apt takes bookworm's
+  # binary packages (its own mirror and keyring).
+  local uri keyring
+  read -r uri keyring < <(bookworm_source) || true
+  if [[ -z "${uri:-}" ]]; then
+    echo "the studio's core needs a deb-src entry for bookworm, and apt names no bookworm source to copy" >&2
+    return 0
+  fi
   echo "adding Debian's source packages to apt ($source_list)" >&2
-  cat >"$source_list" <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
+  {
+    echo "Types: deb-src"
+    echo "URIs: $uri"
+    echo "Suites: bookworm"
+    echo "Components: main"
+    if [[ -n "${keyring:-}" ]]; then echo "Signed-By: $keyring"; fi
+  } >"$source_list"
   DEBIAN_FRONTEND=noninteractive apt-get update -qq
 }
 
