@@ -63,15 +63,8 @@ if(INTRO_STUDIO AND INTRO_EMCMAKE AND INTRO_NODE AND INTRO_NODE_MODULES AND TARG
     # Its tests, run by node against introbuild.
     if(INTRO_TESTS)
       enable_testing()
-      file(GLOB STUDIO_TEST_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/studio/*.test.mjs)
-      foreach(test_file ${STUDIO_TEST_FILES})
-        get_filename_component(test_name ${test_file} NAME_WE)
-        add_test(NAME studio.${test_name} COMMAND ${INTRO_NODE} ${test_file})
-        set_tests_properties(studio.${test_name} PROPERTIES
-          ENVIRONMENT "INTRO_SOURCE_DIR=${CMAKE_SOURCE_DIR};INTRO_BINARY_DIR=${CMAKE_BINARY_DIR}"
-          SKIP_RETURN_CODE 77
-          TIMEOUT 180)
-      endforeach()
+      include(${CMAKE_CURRENT_LIST_DIR}/NodeTests.cmake)
+      intro_node_tests(studio studio)
     endif()
   endif()
 elseif(INTRO_STUDIO)
