@@ -35,7 +35,8 @@ if(INTRO_DOS AND INTRO_DOS_CXX AND INTRO_DOS_LD AND INTRO_DOS_NASM AND INTRO_DOS
 endif()
 
 set(DOS_HOST_DIR ${CMAKE_SOURCE_DIR}/src/host/dos)
-add_library(intro_dos_program STATIC ${DOS_HOST_DIR}/program_writer.cpp ${DOS_SOURCE_DIR}/image_seal.cpp)
+add_library(intro_dos_program STATIC ${DOS_HOST_DIR}/dos_program.cpp ${DOS_HOST_DIR}/program_writer.cpp
+  ${DOS_SOURCE_DIR}/image_seal.cpp)
 target_include_directories(intro_dos_program PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(intro_dos_program PUBLIC intro_files)
 
@@ -118,6 +119,10 @@ if(INTRO_DOS_USABLE)
     COMMENT "Carrying the DOS player in introbuild"
     VERBATIM)
   target_sources(intro_dos_program PRIVATE ${DOS_PLAYER_CPP})
+  # The studio's core carries the same bytes (cmake/Studio.cmake).
+  add_custom_target(dos_player_data DEPENDS ${DOS_PLAYER_CPP})
+  add_dependencies(intro_dos_program dos_player_data)
+  set(INTRO_DOS_PLAYER_SOURCE ${DOS_PLAYER_CPP})
   set(INTRO_DOS_PLAYER ON)
 else()
   if(INTRO_DOS)
@@ -125,6 +130,7 @@ else()
                    "is not built and introbuild dos says so")
   endif()
   target_sources(intro_dos_program PRIVATE ${DOS_HOST_DIR}/player_unavailable.cpp)
+  set(INTRO_DOS_PLAYER_SOURCE ${DOS_HOST_DIR}/player_unavailable.cpp)
   set(INTRO_DOS_PLAYER OFF)
 endif()
 

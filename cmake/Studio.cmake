@@ -38,7 +38,8 @@ if(INTRO_STUDIO AND INTRO_EMCMAKE AND INTRO_NODE AND INTRO_NODE_MODULES AND TARG
         ${INTRO_EMCMAKE} ${CMAKE_COMMAND} -S ${STUDIO_SOURCE_DIR} -B ${STUDIO_WASM_DIR}
         -DCMAKE_BUILD_TYPE=Release -DINTRO_SOURCE_DIR=${CMAKE_SOURCE_DIR}
         -DINTRO_NODE_MODULES=${INTRO_NODE_MODULES}
-        -DINTRO_BUILTIN_ASSETS_SOURCE=${BUILTIN_ASSETS_SOURCE} ${studio_sources}
+        -DINTRO_BUILTIN_ASSETS_SOURCE=${BUILTIN_ASSETS_SOURCE}
+        -DINTRO_DOS_PLAYER_SOURCE=${INTRO_DOS_PLAYER_SOURCE} ${studio_sources}
       INSTALL_COMMAND ""
       # The sources live in the project's tree: the sub-build decides what is
       # out of date.
@@ -48,6 +49,11 @@ if(INTRO_STUDIO AND INTRO_EMCMAKE AND INTRO_NODE AND INTRO_NODE_MODULES AND TARG
     # The built-in picture and banner are drawn by the native build, for the
     # engine's library.
     add_dependencies(studio_core_wasm intro_engine)
+    # The DOS player's bytes too (generated/dos_player_data.cpp), where
+    # cmake/Dos.cmake builds it.
+    if(TARGET dos_player_data)
+      add_dependencies(studio_core_wasm dos_player_data)
+    endif()
     add_custom_command(
       OUTPUT ${WEB_DIR}/studio_core.js
       COMMAND ${INTRO_NODE} ${STUDIO_SOURCE_DIR}/assemble_core.mjs

@@ -93,6 +93,10 @@ EMSCRIPTEN_KEEPALIVE int sc_inputs(const char* manifest, int size, const char* m
     });
 }
 
+EMSCRIPTEN_KEEPALIVE int sc_dos(const uint8_t* image, int size, const char* imageName, int nameSize) {
+    return answer([&] { return intro::authoring::studio::dosProgram(bytes(image, size), text(imageName, nameSize)); });
+}
+
 EMSCRIPTEN_KEEPALIVE int sc_starter() {
     return answer([] { return intro::authoring::studio::starter(); });
 }

@@ -14,6 +14,7 @@
 #include "authoring/project/new.h"
 #include "authoring/song/builder.h"
 #include "authoring/studio/json_text.h"
+#include "host/dos/dos_program.h"
 #include "image/image_file.h"
 
 namespace intro::authoring::studio {
@@ -96,6 +97,10 @@ Answer filesAnswer(const std::vector<ProjectFile>& files, const std::string& res
     a.json += "]" + rest + "}";
     return a;
 }
+
+// Why there is no DOS program to be had: a build without the DOS player.
+constexpr const char* kNoDosPlayer =
+    "the DOS player is not built in (the studio was built without clang, ld.lld and nasm)";
 
 }  // namespace
 
@@ -181,6 +186,19 @@ Answer extract(std::span<const uint8_t> image, const std::string& imageName, con
                                           ",\"printed\":" + jsonString(printed(notes)) + ",\"status\":0");
 }
 
+Answer dosProgram(std::span<const uint8_t> image, const std::string& imageName) {
+    if (!host::dos::dosPlayerBuiltIn()) return refusal(kNoDosPlayer, "\"program\":null,");
+    Answer a;
+    try {
+        a.blob = host::dos::makeDosProgram(host::dos::playerProgram(), imageFromBytes(image, imageName));
+    } catch (const ImageFileError& e) {
+        return refusal(e.what(), "\"program\":null,");
+    }
+    a.json = "{\"program\":" + part(0, a.blob.size()) +
+             ",\"findings\":[],\"notes\":[],\"printed\":\"\",\"status\":0}";
+    return a;
+}
+
 Answer starter() { return filesAnswer(starterProject(), ""); }
 
 std::string limits() {
@@ -202,7 +220,9 @@ std::string limits() {
            "{\"format\":\"jpeg\",\"extensions\":[\".jpg\",\".jpeg\"],\"mime\":\"image/jpeg\"}," +
            "{\"format\":\"bmp\",\"extensions\":[\".bmp\"],\"mime\":\"image/bmp\"}," +
            "{\"format\":\"gif\",\"extensions\":[\".gif\"],\"mime\":\"image/gif\"}," +
-           "{\"format\":\"ilbm\",\"extensions\":[\".iff\",\".lbm\",\".ilbm\"],\"mime\":\"image/x-ilbm\"}]}";
+           "{\"format\":\"ilbm\",\"extensions\":[\".iff\",\".lbm\",\".ilbm\"],\"mime\":\"image/x-ilbm\"}]," +
+           "\"dosUnavailable\":" + (host::dos::dosPlayerBuiltIn() ? std::string("null") : jsonString(kNoDosPlayer)) +
+           "}";
 }
 
 Answer inputsOf(std::string_view manifest, const std::string& manifestName) {

@@ -45,14 +45,19 @@ private:
 
 // {"files": [{"name", "offset", "size"}], "findings", "notes", "printed", "status"}
 Answer extract(std::span<const uint8_t> image, const std::string& imageName, const std::string& folder);
+// {"program": part or null, "findings", "notes", "printed", "status"}: the
+// DOS program `introbuild dos` writes of the image, refused as it refuses
+// bytes that are no image, or a build without the DOS player.
+Answer dosProgram(std::span<const uint8_t> image, const std::string& imageName);
 // {"files": [...]}
 Answer starter();
 // {"inputs": [{"key", "file", "kind", "limit", "place"}], "findings", "printed", "status"}:
 // the files the manifest names, each with its kind (as core.limits names
 // kinds) and the most bytes of it the build reads.
 Answer inputsOf(std::string_view manifest, const std::string& manifestName);
-// {"limits": {...}, "pictureKinds": [...]}: what the page can refuse before
-// it hands a file over.
+// {"limits": {...}, "pictureKinds": [...], "dosUnavailable": null or why}:
+// what the page can refuse before it hands a file over, and whether it can
+// make a DOS program.
 std::string limits();
 
 }  // namespace intro::authoring::studio

@@ -6,9 +6,10 @@
 //   core.build(manifestText, inputs, options?) -> { image, findings, notes, budget, printed, status }
 //   core.check(manifestText, inputs, options?) -> { findings, notes, printed, status }
 //   core.extract(imageBytes, options?)         -> { files, findings, notes, printed, status }
+//   core.dos(imageBytes, options?)             -> { program, findings, notes, printed, status }
 //   core.starter()                             -> { files }
 //   core.inputs(manifestText, options?)        -> { inputs: [{ key, file, kind, limit, place }], findings, ... }
-//   core.limits, core.pictureKinds
+//   core.limits, core.pictureKinds, core.dosUnavailable (null, or why core.dos makes no program)
 //
 // inputs: { [name as the manifest names it]: Uint8Array | {width, height, rgba} }; a
 // picture the core decodes itself (core.pictureKinds) is best handed over as
@@ -46,6 +47,7 @@ async function createStudioCore() {
     const blob = m.HEAPU8.slice(m._sc_answer_blob(), m._sc_answer_blob() + m._sc_answer_blob_size());
     const partOf = (p) => blob.slice(p.offset, p.offset + p.size);
     if ("image" in json) json.image = json.image ? partOf(json.image) : null;
+    if ("program" in json) json.program = json.program ? partOf(json.program) : null;
     if (json.files) json.files = Object.fromEntries(json.files.map((f) => [f.name, partOf(f.part)]));
     return json;
   }
@@ -90,6 +92,7 @@ async function createStudioCore() {
   return {
     limits: limitsAnswer.limits,
     pictureKinds: limitsAnswer.pictureKinds,
+    dosUnavailable: limitsAnswer.dosUnavailable,
 
     // options: { manifestName = "manifest.toml", output = "intro.img", allowFindings = false }
     build(manifestText, inputs, options = {}) {
@@ -107,6 +110,13 @@ async function createStudioCore() {
     extract(imageBytes, options = {}) {
       return withBytes([imageBytes, utf8(options.name || "intro.img"), utf8(options.folder || "project")],
         (b, bl, n, nl, f, fl) => answer(m._sc_extract(b, bl, n, nl, f, fl)));
+    },
+    // The DOS program `introbuild dos` writes of the image (an .EXE), or
+    // null with the one line that refuses it. options: { name = "intro.img"
+    // (as messages name the image) }
+    dos(imageBytes, options = {}) {
+      return withBytes([imageBytes, utf8(options.name || "intro.img")],
+        (b, bl, n, nl) => answer(m._sc_dos(b, bl, n, nl)));
     },
     starter() {
       return answer(m._sc_starter());

@@ -1,6 +1,6 @@
-// Built when clang, ld.lld or nasm was not found: introbuild then carries no
-// DOS player and `introbuild dos` says so.
-#include "host/dos/program_writer.h"
+// Built when clang, ld.lld or nasm was not found: introbuild and the studio
+// then carry no DOS player, and `introbuild dos` and the studio say so.
+#include "host/dos/dos_program.h"
 
 namespace host::dos {
 

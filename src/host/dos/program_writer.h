@@ -1,28 +1,11 @@
-// `introbuild dos`: the DOS player and an image in one MZ executable that
-// plays the intro on a 386 with VGA under DOS, or in a DOS emulator.
+// `introbuild dos`: the DOS program (dos_program.h) written to a file.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
-#include <span>
-#include <vector>
 
-#include "image/intro_image.h"
+#include "host/dos/dos_program.h"
 
 namespace host::dos {
-
-// Whether this program carries the DOS player (the build had clang, ld.lld
-// and nasm).
-bool dosPlayerBuiltIn();
-
-// The player's load module up to the end of its data (dos/player.bin);
-// empty when it is not built in. Made at build time.
-std::span<const uint8_t> playerProgram();
-
-// The executable of `player` (a load module as playerProgram() gives it)
-// with `image` sealed in. Throws std::invalid_argument when `player` is
-// not one.
-std::vector<uint8_t> makeDosProgram(std::span<const uint8_t> player, const intro::IntroImage& image);
 
 // Writes makeDosProgram(playerProgram(), image) to `path` atomically;
 // throws OutputError. Requires dosPlayerBuiltIn().

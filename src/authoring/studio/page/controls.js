@@ -40,6 +40,12 @@ export function wireControls(studio) {
   $("export-image").addEventListener("click", () => studio.export("image"));
   $("export-page").addEventListener("click", () => studio.export("page"));
   $("export-zip").addEventListener("click", () => studio.export("zip"));
+  $("export-dos").addEventListener("click", () => studio.export("dos"));
+  // A core built without the DOS player makes no DOS program, and says why.
+  if (studio.core.dosUnavailable) {
+    $("export-dos").disabled = true;
+    $("export-dos").title = studio.core.dosUnavailable;
+  }
   const formatChoice = $("video-format");
   videoFormats().then((formats) => {
     studio.videoFormats = formats;

@@ -320,13 +320,19 @@ export class Studio {
       const name = this.imageName();
       return encoder.encode(makePlayerPage(this.playerTemplate, this.image, this.preview.engine, { title: name.replace(/\.img$/, ""), imageName: name }));
     }
+    if (kind === "dos") {
+      const made = this.core.dos(this.image, { name: this.imageName() });
+      if (!made.program) throw new Error(made.printed.trim());
+      return made.program;
+    }
     throw new Error("no such export: " + kind);
   }
 
   export(kind) {
     try {
       const base = this.imageName().replace(/\.img$/, "");
-      const names = { image: [base + ".img"], page: [base + ".html", "text/html"], zip: [base + "-project.zip", "application/zip"] };
+      const names = { image: [base + ".img"], page: [base + ".html", "text/html"], zip: [base + "-project.zip", "application/zip"],
+                      dos: [base.toUpperCase() + ".EXE", "application/x-msdos-program"] };
       download(this.exportBytes(kind), ...names[kind]);
     } catch (error) {
       setStatus(String(error.message || error), true);
