@@ -201,6 +201,59 @@ describe("extract unpacks an image as introbuild extract does", () => {
   });
 });
 
+describe("dos makes the program introbuild dos writes", () => {
+  // What introbuild dos makes of `bytes` as a file named `name`.
+  function nativeDos(name, bytes) {
+    writeFileSync(join(temp, name), bytes);
+    const run = introbuild(temp, "dos", name, "-o", name + ".exe");
+    return { ...run, program: run.status === 0 ? new Uint8Array(readFileSync(join(temp, name + ".exe"))) : null };
+  }
+
+  test("the showcase's image, and an edited one", { skip: core.dosUnavailable ?? false }, () => {
+    const image = core.build(text(showcase["manifest.toml"]), showcase).image;
+    const edited = core.build(text(showcase["manifest.toml"]),
+      { ...showcase, "script.txt": new TextEncoder().encode("Edited. " + text(showcase["script.txt"])) }).image;
+    const programs = [];
+    for (const [name, bytes] of [["showcase.img", image], ["edited.img", edited]]) {
+      const native = nativeDos(name, bytes);
+      const studio = core.dos(bytes, { name });
+      assert.equal(native.status, 0, native.printed);
+      assert.equal(studio.status, 0);
+      assert.deepEqual(studio.findings, []);
+      assert.deepEqual(studio.program, native.program);
+      programs.push(studio.program);
+    }
+    // The image is in the program: another image, another program.
+    assert.notDeepEqual(programs[0], programs[1]);
+  });
+
+  // Bytes that are no image are refused with introbuild dos's line.
+  for (const [what, size] of [["nothing", 0], ["one byte short", core.limits.image - 1],
+                              ["one byte over", core.limits.image + 1]]) {
+    test(`${what} is no image`, { skip: core.dosUnavailable ?? false }, () => {
+      const bytes = new Uint8Array(size).fill(0x5a);
+      const native = nativeDos("damaged.img", bytes);
+      const studio = core.dos(bytes, { name: "damaged.img" });
+      assert.equal(native.status, 2);
+      assert.equal(studio.status, 2);
+      assert.equal(studio.printed, native.printed);
+      assert.equal(studio.program, null);
+      assert.equal(studio.findings.length, 1);
+      assert.equal(studio.findings[0].severity, "error");
+    });
+  }
+
+  test("a core built without the DOS player says so", { skip: !core.dosUnavailable }, () => {
+    const image = core.build(text(showcase["manifest.toml"]), showcase).image;
+    const studio = core.dos(image);
+    assert.equal(nativeDos("showcase.img", image).status, 2);
+    assert.equal(studio.status, 2);
+    assert.equal(studio.program, null);
+    assert.equal(studio.printed, core.dosUnavailable + "\n");
+    assert.ok(!core.dosUnavailable.includes("\n"));
+  });
+});
+
 test("inputs handed over again, changed, replaced or left out", () => {
   const manifest = text(starter["manifest.toml"]);
   const picture = { ...photoSize, rgba: photo };

@@ -159,7 +159,7 @@ test("a picture dropped builds introbuild's image, and one the core cannot read 
   await page.context().close();
 });
 
-test("the exported project, image and page are introbuild's", async () => {
+test("the exported project, image, page and DOS program are introbuild's", async () => {
   const { page, problems, others } = await openStudio();
   await pickShowcase(page);
   await typeAtStart(page, "Exported. ");
@@ -181,6 +181,25 @@ test("the exported project, image and page are introbuild's", async () => {
   const html = introbuild("html", join(dir, "intro.img"), "-o", join(dir, "intro.html"));
   assert.equal(html.status, 0, html.stderr);
   assert.ok((await exported("page")).equals(readFileSync(join(dir, "intro.html"))), "the page differs from introbuild html's");
+
+  // The DOS program, where the studio's core carries the DOS player; the
+  // button says why not where it does not.
+  const dosButton = await page.evaluate(() => {
+    const button = document.getElementById("export-dos");
+    return { disabled: button.disabled, title: button.title };
+  });
+  const dos = introbuild("dos", join(dir, "intro.img"), "-o", join(dir, "intro.exe"));
+  if (dos.status === 0) {
+    assert.equal(dosButton.disabled, false);
+    const program = await exported("dos");
+    assert.ok(program.equals(readFileSync(join(dir, "intro.exe"))), "the DOS program differs from introbuild dos's");
+    const [saved] = await Promise.all([page.waitForEvent("download"), page.click("#export-dos")]);
+    assert.equal(saved.suggestedFilename(), "INTRO.EXE");
+    assert.ok(readFileSync(await saved.path()).equals(program));
+  } else {
+    assert.equal(dosButton.disabled, true);
+    assert.match(dosButton.title, /^the DOS player is not built in/);
+  }
   // Making the page's poster plays the image headless: the preview plays on.
   const reached = await page.evaluate(() => window.studio.reachedSeconds());
   await page.waitForFunction((r) => window.studio.reachedSeconds() > r + 0.2, reached);
