@@ -13,7 +13,7 @@ import { gzipSync, constants } from "node:zlib";
 
 // The page's script, in order: each file's declarations are the next one's.
 const SCRIPTS = [
-  "keys.js", "pacer.js", "display.js", "sound.js", "engine.js", "image_of_file.js", "poster.js", "test_mode.js",
+  "bytes.js", "keys.js", "pacer.js", "display.js", "sound.js", "engine.js", "image_of_file.js", "poster.js", "test_mode.js",
   "page.js",
 ];
 

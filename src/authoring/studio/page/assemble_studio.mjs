@@ -26,8 +26,8 @@ for (const required of ["studio", "player-page", "glue", "core", "template", "ht
 // The web player's page modules are plain scripts that share one scope (the
 // player's page puts them one after the other): here they are one module,
 // imported as "player-page", whose declarations the studio takes up.
-const PLAYER_SCRIPTS = ["keys.js", "pacer.js", "display.js", "sound.js", "engine.js", "image_of_file.js", "test_mode.js"];
-const PLAYER_EXPORTS = ["HID_USAGE", "Pacer", "Display", "toggleFullscreen", "Sound", "Engine", "imageOfFile", "base64Of"];
+const PLAYER_SCRIPTS = ["bytes.js", "keys.js", "pacer.js", "display.js", "sound.js", "engine.js", "image_of_file.js", "test_mode.js"];
+const PLAYER_EXPORTS = ["HID_USAGE", "Pacer", "Display", "toggleFullscreen", "Sound", "Engine", "imageOfFile", "base64Of", "base64Bytes", "gunzip"];
 const playerPage = {
   name: "player-page",
   setup(b) {

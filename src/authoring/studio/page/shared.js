@@ -1,5 +1,7 @@
 // What the studio's modules share of the page: its elements, its status
 // line, the bytes it carries, and handing a file to the browser's downloads.
+import { base64Bytes, gunzip } from "player-page";
+
 export const root = document.documentElement;
 export const $ = (id) => document.getElementById(id);
 
@@ -9,17 +11,8 @@ export function setStatus(text, bad = false) {
   status.classList.toggle("bad", bad);
 }
 
-export function base64Bytes(text) {
-  const binary = atob(text.trim());
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
-
-export async function gunzip(bytes) {
-  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
-  return new Uint8Array(await new Response(stream).arrayBuffer());
-}
+// The bytes a page carries, decoded as the player page decodes them.
+export { base64Bytes, gunzip };
 
 // The bytes a <script type="application/octet-stream"> holds (gzip, base64).
 export const embedded = (id) => gunzip(base64Bytes($(id).textContent));

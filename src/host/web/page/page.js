@@ -31,18 +31,6 @@ function showError(text, fatal = true) {
   if (fatal) setState("error");
 }
 
-function base64Bytes(text) {
-  const binary = atob(text.trim());
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
-
-async function gunzip(bytes) {
-  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
-  return new Uint8Array(await new Response(stream).arrayBuffer());
-}
-
 async function embedded(id) {
   return gunzip(base64Bytes(document.getElementById(id).textContent));
 }

@@ -20,12 +20,6 @@ function parseTestFragment(hash) {
   return request;
 }
 
-function base64Of(bytes) {
-  let text = "";
-  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-  return btoa(text);
-}
-
 function runTestMode(engine, display, request) {
   engine.start();
   for (const t of request.keys) engine.keyAt(t);
