@@ -40,15 +40,14 @@ export class LivePreview {
   }
 
   // A fresh run taken straight to `ns`, shown there: without its pictures
-  // up to a few frames before (the engine's own switch; the Engine wrapper
-  // of the player's page has no call for it), with them from there.
+  // up to a few frames before, with them from there.
   jump(ns) {
     this.engine.start();
     const dark = ns - LivePreview.LIT_BEFORE_NS;
     if (dark > 0) {
-      this.engine.m._ip_want_pictures(0);
+      this.engine.wantPictures(false);
       this.engine.runUntil(dark);
-      this.engine.m._ip_want_pictures(1);
+      this.engine.wantPictures(true);
     }
     if (ns > 0) this.engine.runUntil(ns);
     this.engine.takeSamples(true);

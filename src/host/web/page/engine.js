@@ -30,6 +30,8 @@ class Engine {
   // When the last key pressed entered, in emulated ns.
   lastKeyNs() { return this.m._ip_last_key_ns(); }
   runUntil(ns) { this.m._ip_run_until(Math.floor(ns)); }
+  // Whether the run renders its pictures (off while it is only moved on to a moment).
+  wantPictures(on) { this.m._ip_want_pictures(on ? 1 : 0); }
   reachedNs() { return this.m._ip_reached(); }
   ended() { return this.m._ip_ended() !== 0; }
   endNs() { return this.m._ip_end_ns(); }
